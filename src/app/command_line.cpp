@@ -1,0 +1,180 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseInt(const char* text, int* out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < -1000000000L || value > 1000000000L) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+bool parseFloat(const char* text, float* out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  const float value = std::strtof(text, &end);
+  if (*end != '\0' || !(value >= 0.0f) || value > 1e9f) return false;
+  *out = value;
+  return true;
+}
+
+bool oneOf(int value, std::initializer_list<int> allowed) {
+  for (int a : allowed)
+    if (a == value) return true;
+  return false;
+}
+
+bool parseMode(const char* text, Settings* s) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+  const bool known = (w == 320 && h == 240) || (w == 640 && h == 480) || (w == 800 && h == 600) ||
+                     (w == 1024 && h == 768);
+  if (!known) return false;
+  s->videoWidth = w;
+  s->videoHeight = h;
+  return true;
+}
+
+bool parseShot(const char* text, RunOptions* run) {
+  if (text == nullptr || run->shotCount >= kMaxShots) return false;
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr || colon == text || colon[1] == '\0') return false;
+  const std::string frame(text, colon);
+  Shot& shot = run->shots[run->shotCount];
+  if (!parseFloat(frame.c_str(), &shot.frame)) return false;
+  if (std::strlen(colon + 1) >= sizeof shot.file) return false;
+  std::snprintf(shot.file, sizeof shot.file, "%s", colon + 1);
+  shot.taken = false;
+  ++run->shotCount;
+  return true;
+}
+
+CommandLine fail(CommandLine cl, const std::string& message) {
+  cl.action = CommandLine::Action::Error;
+  cl.error = message;
+  return cl;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: vexmont [options]\n"
+         "Plays the demo in the current folder. Without options the setup dialog asks for the mode.\n"
+         "\n"
+         "  -C, --dir DIR         change to DIR first (program.log and all data are relative to it)\n"
+         "  --defaults            skip the dialog and use its defaults\n"
+         "  --mode WxH            320x240, 640x480, 800x600 or 1024x768\n"
+         "  --bpp 16|32           colour depth of the display mode\n"
+         "  --depth 16|24         depth-buffer bits\n"
+         "  --shadow-size N       shadow-map size: 64, 128, 256 or 512\n"
+         "  --shadow16            16-bit shadow maps\n"
+         "  --s3tc                compressed textures when the driver has them\n"
+         "  --cull                back-face culling\n"
+         "  --windowed            an ordinary window, no display-mode switch\n"
+         "  --no-renormalize      leave normals as the scenes give them\n"
+         "  --brightness 0..100   brightness in percent\n"
+         "  --headless            no window on screen and no sound device (implies --windowed)\n"
+         "  --frames N            leave after N rendered frames\n"
+         "  --fixed-step          advance exactly one frame per rendered frame\n"
+         "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (repeatable)\n"
+         "  --help, --version\n"
+         "Options that set a dialog control imply --defaults.\n";
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto needsValue = [&](const char* what) -> bool {
+      if (value != nullptr) return true;
+      cl = fail(cl, "option " + option + " needs " + what);
+      return false;
+    };
+    auto badValue = [&]() { return fail(cl, "bad value for " + option + ": '" + std::string(value) + "'"); };
+    int n = 0;
+    if (option == "--help" || option == "-h") {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    } else if (option == "--version") {
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    } else if (option == "-C" || option == "--dir") {
+      if (!needsValue("a folder")) return cl;
+      cl.directory = value;
+      ++i;
+    } else if (option == "--defaults") {
+      cl.showDialog = false;
+    } else if (option == "--mode") {
+      if (!needsValue("WxH")) return cl;
+      if (!parseMode(value, &cl.settings)) return badValue();
+      cl.showDialog = false;
+      ++i;
+    } else if (option == "--bpp") {
+      if (!needsValue("16 or 32")) return cl;
+      if (!parseInt(value, &n) || !oneOf(n, {16, 32})) return badValue();
+      cl.settings.colorBits = n;
+      cl.showDialog = false;
+      ++i;
+    } else if (option == "--depth") {
+      if (!needsValue("16 or 24")) return cl;
+      if (!parseInt(value, &n) || !oneOf(n, {16, 24})) return badValue();
+      cl.settings.depthBits = n;
+      cl.showDialog = false;
+      ++i;
+    } else if (option == "--shadow-size") {
+      if (!needsValue("64, 128, 256 or 512")) return cl;
+      if (!parseInt(value, &n) || !oneOf(n, {64, 128, 256, 512})) return badValue();
+      cl.settings.shadowMapSize = n;
+      cl.showDialog = false;
+      ++i;
+    } else if (option == "--brightness") {
+      if (!needsValue("a percentage 0..100")) return cl;
+      if (!parseInt(value, &n) || n < 0 || n > 100) return badValue();
+      cl.settings.brightness = static_cast<float>(n) * 0.01f;
+      cl.showDialog = false;
+      ++i;
+    } else if (option == "--shadow16") {
+      cl.settings.shadowMaps16Bit = 1;
+      cl.showDialog = false;
+    } else if (option == "--s3tc") {
+      cl.settings.useS3TC = 1;
+      cl.showDialog = false;
+    } else if (option == "--cull") {
+      cl.settings.backfaceCull = 1;
+      cl.showDialog = false;
+    } else if (option == "--windowed") {
+      cl.settings.forceVideoMode = 0;
+      cl.showDialog = false;
+    } else if (option == "--no-renormalize") {
+      cl.settings.renormalizeNormals = 0;
+      cl.showDialog = false;
+    } else if (option == "--headless") {
+      cl.run.headless = true;
+      cl.settings.forceVideoMode = 0;
+      cl.showDialog = false;
+    } else if (option == "--frames") {
+      if (!needsValue("a count")) return cl;
+      if (!parseInt(value, &n) || n < 0) return badValue();
+      cl.run.maxFrames = n;
+      ++i;
+    } else if (option == "--fixed-step") {
+      cl.run.fixedStep = true;
+    } else if (option == "--shot") {
+      if (!needsValue("FRAME:FILE.png")) return cl;
+      if (!parseShot(value, &cl.run)) return badValue();
+      ++i;
+    } else {
+      return fail(cl, "unknown option " + option + " (see --help)");
+    }
+  }
+  return cl;
+}

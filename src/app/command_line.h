@@ -1,0 +1,20 @@
+// Command-line options for authors, tests and automation. Without options
+// the program asks through the setup dialog; any setting given here skips
+// the dialog and starts from its defaults.
+#pragma once
+
+#include <string>
+
+#include "app/settings.h"
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Error } action = Action::Run;
+  std::string error;      // one line saying what was wrong, for Action::Error
+  std::string directory;  // -C / --dir: where the run's files are
+  bool showDialog = true;
+  Settings settings;  // the dialog's defaults plus what the options set
+  RunOptions run;
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+const char* usageText();

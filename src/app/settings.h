@@ -1,0 +1,55 @@
+// Process-wide values: the run's settings (fixed by the setup dialog or the
+// command line before the window opens), the input state the window
+// procedure keeps for the overlay, and the few flags every layer may read.
+#pragma once
+
+namespace platform {
+struct Window;
+}
+
+struct Settings {
+  int videoWidth = 1024, videoHeight = 768;  // pixels
+  int colorBits = 32;                        // 16 or 32
+  int depthBits = 24;                        // 16 or 24
+  int shadowMapSize = 512;                   // 64, 128, 256 or 512 texels
+  int shadowMaps16Bit = 0;
+  int useS3TC = 0;  // cleared by driver creation when the hardware lacks it
+  int backfaceCull = 0;
+  int forceVideoMode = 1;  // 1: full screen with a mode switch; 0: a window
+  int renormalizeNormals = 1;
+  float brightness = 1.0f;  // 0..1, the emission colour of the default state
+  int setupAccepted = 1;    // 0: the dialog was cancelled
+};
+
+// Click codes the window procedure stores for a lone left or right button.
+constexpr int kClickLeft = 0x666;
+constexpr int kClickRight = 0x777;
+
+struct InputState {
+  int mouseX = 0, mouseY = 0;  // client pixels
+  int mouseButtons = 0;        // key-state flags of the last mouse message, or a click code
+  int lastKey = 0;             // virtual-key code of the last key pressed; 0 after a release
+};
+
+// Options for authors, tests and automation, from the command line.
+constexpr int kMaxShots = 16;
+struct Shot {
+  float frame;         // first rendered frame whose time is at least this
+  char file[256];
+  bool taken;
+};
+
+struct RunOptions {
+  bool headless = false;
+  bool fixedStep = false;  // one frame per rendered frame instead of the wall clock
+  int maxFrames = -1;      // leave the main loop after this many frames; -1: no limit
+  Shot shots[kMaxShots] = {};
+  int shotCount = 0;
+};
+
+extern Settings g_settings;
+extern InputState g_input;
+extern RunOptions g_run;
+extern int playbackFinished;
+// The one top-level window; null until made. Fatal messages are owned by it.
+extern platform::Window* mainWindow;

@@ -1,0 +1,120 @@
+#include "app/winmain.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/misc.h"
+#include "app/settings.h"
+#include "app/setup_dialog.h"
+#include "app/window_procedure.h"
+#include "gfx/gldriver.h"
+#include "platform/platform.h"
+#include "script/demo.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Vexmont Windows";
+
+void logMemoryWasted() {
+  writeLog("\n Memory wasted (excluded OpenGL textures memory and static tables) [%i] ", memoryWasted());
+}
+
+// Asks the viewer through the dialog; false when the run is cancelled.
+bool chooseSettings(const CommandLine& cl) {
+  g_settings = cl.settings;
+  if (!cl.showDialog) return true;
+  if (!runSetupDialog(&g_settings)) {
+    std::fprintf(stderr, "vexmont: no display for the setup dialog; using its defaults\n");
+    g_settings = cl.settings;
+  }
+  return g_settings.setupAccepted == 1;
+}
+
+bool openMainWindow() {
+  platform::Rect desktop = platform::desktopRect();
+  int width = desktop.right - desktop.left;
+  int height = desktop.bottom - desktop.top;
+  if (width <= 0 || height <= 0) {
+    width = g_settings.videoWidth;
+    height = g_settings.videoHeight;
+  }
+  mainWindow = platform::createWindow(kWindowTitle, 0, 0, width, height, g_settings.forceVideoMode == 1);
+  if (mainWindow == nullptr) return false;
+  platform::showWindow(mainWindow);
+  platform::focusWindow(mainWindow);
+  return true;
+}
+
+void startGraphics() {
+  const int flags = kPixelFormatDoubleBuffer | (g_settings.depthBits == 24 ? kPixelFormatDepth24 : 0);
+  if (createGlDriver(mainWindow, flags, g_settings.videoWidth, g_settings.videoHeight, g_settings.colorBits,
+                     g_settings.forceVideoMode) == nullptr)
+    FATAL("Null pointer !");
+  registerExitHook(destroyGlDriver);
+  g_driver->setDefaultState();
+  while (platform::showCursor(false) >= 0) {
+  }
+}
+
+void shutDown() {
+  logMemoryWasted();
+  demoShutdown();
+  destroyGlDriver();
+  while (platform::showCursor(true) < 0) {
+  }
+  allocReport();
+  platform::destroyWindow(mainWindow);
+  mainWindow = nullptr;
+  platform::shutdownVideo();
+  writeLog("\n Program finished normaly !");
+}
+
+}  // namespace
+
+int runProgram(int argc, const char* const* argv) {
+  const CommandLine cl = parseCommandLine(argc, argv);
+  switch (cl.action) {
+    case CommandLine::Action::Help:
+      std::fputs(usageText(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("vexmont %s\n", VEXMONT_VERSION);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "vexmont: %s\n", cl.error.c_str());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+  if (!cl.directory.empty() && chdir(cl.directory.c_str()) != 0) {
+    std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
+    return 2;
+  }
+  g_run = cl.run;
+  if (!platform::initVideo(g_run.headless)) {
+    std::fprintf(stderr, "vexmont: no video driver could be started\n");
+    return 1;
+  }
+  platform::registerWindowProcedure(windowProcedure);
+  platform::showCursor(true);
+  if (!chooseSettings(cl)) {
+    platform::shutdownVideo();
+    return 0;
+  }
+  if (!openMainWindow()) {
+    std::fprintf(stderr, "vexmont: the window could not be created\n");
+    platform::shutdownVideo();
+    return 1;
+  }
+  startGraphics();
+  demoInit();
+  logMemoryWasted();
+  runMainLoop(demoFrame, g_run.maxFrames);
+  shutDown();
+  return 0;
+}

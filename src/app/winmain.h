@@ -1,0 +1,7 @@
+// The program from start to exit: options, setup dialog, window, GL driver,
+// loading, the main loop and the shutdown in its fixed order.
+#pragma once
+
+// Returns the process exit status: 0 after a normal run or Cancel, 2 for a
+// bad option; fatal errors end the process with 1 on their own.
+int runProgram(int argc, const char* const* argv);

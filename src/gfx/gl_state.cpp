@@ -1,0 +1,116 @@
+// The two resets every drawing path starts from: the program's default GL
+// state and the default texture units.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <initializer_list>
+
+#include "app/settings.h"
+#include "gfx/gl_extensions.h"
+#include "gfx/gldriver.h"
+
+namespace {
+
+void identityTextureMatrix() {
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// Front-and-back material colours; the emission is the run's brightness.
+void defaultMaterial() {
+  const float b = g_settings.brightness;
+  const GLfloat ambient[] = {0.1f, 0.1f, 0.1f, 1.0f};
+  const GLfloat diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
+  const GLfloat specular[] = {0.1f, 0.1f, 0.1f, 1.0f};
+  const GLfloat emission[] = {b, b, b, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 2.0f);
+}
+
+void defaultUnitEnvironment(bool hasEnvCombine) {
+  glDisable(GL_TEXTURE_1D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (!hasEnvCombine) return;
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+}  // namespace
+
+void GlDriver::setDefaultState() {
+  identityTextureMatrix();
+
+  glDisable(GL_LIGHTING);
+  if (g_settings.renormalizeNormals)
+    glEnable(GL_NORMALIZE);
+  else
+    glDisable(GL_NORMALIZE);
+
+  const GLfloat modelAmbient[] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_FOG);
+  glDisable(GL_DITHER);
+
+  defaultMaterial();
+
+  glNormal3f(0.0f, 0.0f, 1.0f);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  if (glext::glSecondaryColor3fEXT != nullptr) glext::glSecondaryColor3fEXT(0.0f, 0.0f, 0.0f);
+
+  glRenderMode(GL_RENDER);
+  glShadeModel(GL_SMOOTH);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY,
+                       GL_EDGE_FLAG_ARRAY, GL_INDEX_ARRAY})
+    glDisableClientState(array);
+
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+
+  glAlphaFunc(GL_ALWAYS, 0.0f);
+  glDisable(GL_ALPHA_TEST);
+
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glDisable(GL_CULL_FACE);
+
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+
+  glEnable(GL_TEXTURE_2D);
+  glLineWidth(1.0f);
+}
+
+void GlDriver::resetTextureUnits() {
+  glext::glActiveTextureARB(GL_TEXTURE1_ARB);
+  glDisable(GL_TEXTURE_2D);
+  defaultUnitEnvironment(hasEnvCombine != 0);
+
+  glext::glActiveTextureARB(GL_TEXTURE0_ARB);
+  glEnable(GL_TEXTURE_2D);
+  defaultUnitEnvironment(hasEnvCombine != 0);
+
+  defaultMaterial();
+
+  for (GLenum coordinate : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+    glDisable(coordinate);
+
+  identityTextureMatrix();
+}

@@ -1,0 +1,174 @@
+#include "gfx/gldriver.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "app/misc.h"
+#include "app/settings.h"
+#include "gfx/gl_extensions.h"
+#include "platform/platform.h"
+
+GlDriver* g_driver = nullptr;
+
+namespace {
+
+void logPixelFormat(const platform::PixelFormatDescription& d) {
+  writeLog("\n -------------------------------------------------------- \n");
+  writeLog("\n\n[pixelformatdesctiptor printout] \n");
+  writeLog(
+      "nVersion     = %i \ndwFlags      = %X \niPixelType   = %X \ncColorBits   = %i \ncRedBits     = %i "
+      "\ncGreenBits   = %i \ncBlueBits    = %i \ncAlphaBits   = %i \ncAccumBits   = %i \ncDepthBits   = %i "
+      "\ncStencilBits = %i \ncAuxBuffers  = %i \niLayerType   = %X ",
+      d.version, d.flags, static_cast<unsigned>(d.pixelType), d.colorBits, d.redBits, d.greenBits, d.blueBits,
+      d.alphaBits, d.accumBits, d.depthBits, d.stencilBits, d.auxBuffers, static_cast<unsigned>(d.layerType));
+  writeLog("\n[pixelformatdesctiptor end] \n\n");
+  writeLog("\n -------------------------------------------------------- \n");
+}
+
+const char* glText(GLenum name) {
+  const char* text = reinterpret_cast<const char*>(glGetString(name));
+  return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int viewWidth, int viewHeight,
+                   int bitsPerPixel, int forceMode) {
+  if (targetWindow == nullptr) FATAL("WinHandle == NULL !");
+  window = targetWindow;
+  width = viewWidth;
+  height = viewHeight;
+  colorBits = bitsPerPixel;
+  forceVideoMode = forceMode;
+  if (forceVideoMode == 1) switchDisplayMode();
+  platform::setWindowPos(window, 0, 0, width, height, true);
+  setUpPixelFormat(pixelFormatFlags);
+
+  glContext = platform::createGlContext(window);
+  if (glContext == nullptr) failRestoringMode("NULL OpenGL Context !", __LINE__);
+  platform::makeCurrent(window, glContext);
+
+  glViewport(0, 0, width, height);
+  for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glLoadIdentity();
+  }
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+  hasEnvCombine = extensionListed(extensionString(), "GL_EXT_texture_env_combine") ? 1 : 0;
+  logImplementation();
+  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  glext::loadCoreEntryPoints();
+
+  if (g_settings.useS3TC == 1) {
+    if (extensionListed(extensionString(), "GL_S3_s3tc") &&
+        extensionListed(extensionString(), "GL_ARB_texture_compression"))
+      writeLog("\n HW: S3TC extension is OK !");
+    else
+      g_settings.useS3TC = 0;
+  }
+  checkRequirements();
+  loadRegisterCombiners();
+  setHints();
+  glPushAttrib(0xFFFFF);  // every attribute group
+  setDefaultState();
+}
+
+void GlDriver::failRestoringMode(const char* message, int line) {
+  if (forceVideoMode == 1) platform::restoreDesktopMode();
+  fatalError(line, __FILE__, message);
+}
+
+void GlDriver::switchDisplayMode() {
+  if (!platform::enterFullscreenMode(window, width, height, colorBits)) {
+    platform::restoreDesktopMode();
+    FATAL("ChangeDisplaySettings failed !");
+  }
+}
+
+void GlDriver::setUpPixelFormat(int pixelFormatFlags) {
+  platform::PixelFormatRequest request;
+  request.doubleBuffer = (pixelFormatFlags & kPixelFormatDoubleBuffer) != 0;
+  request.depthBits = (pixelFormatFlags & kPixelFormatDepth24) != 0 ? 24 : 16;
+  request.stencilBits = 8;
+  if (!platform::choosePixelFormat(window, request)) failRestoringMode("No valid PixelFormat found !", __LINE__);
+  platform::PixelFormatDescription described;
+  if (!platform::describePixelFormat(window, &described))
+    failRestoringMode("DescribePixelFormat failed !", __LINE__);
+  if ((described.flags & platform::kPfdDrawToWindow) == 0)
+    failRestoringMode("NOT ppfd->dwFlags & PFD_DRAW_TO_WINDOW !", __LINE__);
+  if ((described.flags & platform::kPfdSupportOpenGL) == 0)
+    failRestoringMode("NOT ppfd->dwFlags & PFD_SUPPORT_OPENGL !", __LINE__);
+  logPixelFormat(described);
+}
+
+void GlDriver::logImplementation() {
+  writeLog("\n\n GL_RENDERER: %s \n GL_VENDOR: %s \n GL_VERSION: %s \n", glText(GL_RENDERER), glText(GL_VENDOR),
+           glText(GL_VERSION));
+  char* list = trackedStrdup(extensionString(), __LINE__, __FILE__);
+  if (list == nullptr) FATAL("Null pointer !");
+  for (char* c = list; *c != '\0'; ++c)
+    if (*c == ' ') *c = '\n';
+  writeLog("\n HARDWARE EXTENSIONS : \n\n%s \n\n\n ", list);
+  TRACKED_FREE(list);
+}
+
+void GlDriver::checkRequirements() {
+  if (glext::glSecondaryColor3fEXT == nullptr) failRestoringMode("I need EXT_secondary_color support !", __LINE__);
+  if (glext::glMultiTexCoord2fARB == nullptr) failRestoringMode("I need Multitexture support !", __LINE__);
+  if (hasEnvCombine == 0) failRestoringMode("I need GL_EXT_texture_env_combine support !", __LINE__);
+}
+
+void GlDriver::loadRegisterCombiners() {
+  hasRegisterCombiners = extensionListed(extensionString(), "GL_NV_register_combiners") ? 1 : 0;
+  if (hasRegisterCombiners != 1) return;
+  const int missing = glext::loadRegisterCombinerEntryPoints();
+  if (missing == 0) return;
+  char message[64];
+  std::snprintf(message, sizeof message, "GL_NV_register_combiners == NULL !(%i)", missing);
+  failRestoringMode(message, __LINE__);
+}
+
+void GlDriver::setHints() {
+  glHint(GL_FOG_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+  glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glDisable(GL_DITHER);
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_POLYGON_SMOOTH);
+  glDisable(GL_POINT_SMOOTH);
+}
+
+bool GlDriver::swapBuffers() { return platform::swapWindowBuffers(window); }
+
+void GlDriver::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  glPopAttrib();
+  glFinish();
+  glFlush();
+  platform::makeCurrent(window, nullptr);
+  platform::deleteGlContext(glContext);
+  glContext = nullptr;
+  glext::clearEntryPoints();
+  releaseExtensionString();
+  if (forceVideoMode == 1) platform::restoreDesktopMode();
+}
+
+GlDriver* createGlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,
+                         int forceVideoMode) {
+  g_driver = TRACKED_NEW(GlDriver, window, pixelFormatFlags, width, height, colorBits, forceVideoMode);
+  return g_driver;
+}
+
+void destroyGlDriver() {
+  if (g_driver == nullptr) return;
+  GlDriver* driver = g_driver;
+  g_driver = nullptr;
+  driver->shutdown();
+  trackedDelete(driver);
+}

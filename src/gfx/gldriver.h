@@ -1,0 +1,65 @@
+// GlDriver: the OpenGL context of the main window and what ties the renderer
+// to the display.
+//
+// Creation switches the display mode (full-screen runs), sizes the window,
+// chooses and logs the pixel format, makes the context current, probes and
+// logs the implementation, fetches the extension entry points and checks the
+// required ones, and leaves the GL state machine in the program's default
+// state with one attribute-stack entry pushed. Every failure on the way is
+// fatal and restores the desktop mode first.
+// Lifecycle: one driver, made by the startup code right after the window,
+// reached through g_driver until shutdown() (normal exit or the exit hook).
+// All GL calls run on the main thread with this driver's context current.
+#pragma once
+
+namespace platform {
+struct Window;
+struct GlContext;
+}  // namespace platform
+
+struct CachedTexture;
+
+// Bits of the pixel-format flags passed to creation.
+constexpr int kPixelFormatDoubleBuffer = 0x08;
+constexpr int kPixelFormatDepth24 = 0x20;
+
+class GlDriver {
+ public:
+  GlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,
+           int forceVideoMode);
+
+  void setDefaultState();
+  void resetTextureUnits();
+  bool swapBuffers();
+  void shutdown();
+
+  int forceVideoMode = 0;  // 1: the display mode was switched and is restored on the way out
+  CachedTexture* textureCache = nullptr;  // head of the shared texture list
+  platform::GlContext* glContext = nullptr;
+  platform::Window* window = nullptr;
+  int lastTextureWidth = -1, lastTextureHeight = -1;  // of the last texture load
+  int hasEnvCombine = 0;
+  int hasRegisterCombiners = 0;
+  int maxLights = 0;
+  int width = 0, height = 0;  // viewport in pixels; a texture layer swaps in its target's size
+  int colorBits = 0;          // of the display mode: 16 or 32
+
+ private:
+  void failRestoringMode(const char* message, int line);
+  void switchDisplayMode();
+  void setUpPixelFormat(int pixelFormatFlags);
+  void logImplementation();
+  void checkRequirements();
+  void loadRegisterCombiners();
+  void setHints();
+  bool shutDown_ = false;
+};
+
+extern GlDriver* g_driver;
+
+// Makes the driver in tracked storage and stores it in g_driver.
+GlDriver* createGlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,
+                         int forceVideoMode);
+// Shuts the driver down, frees it and clears g_driver; nothing when null.
+// Also the exit hook that restores the desktop on a fatal error.
+void destroyGlDriver();

@@ -1,0 +1,7 @@
+// Pictures of the back buffer: what a frame shows, read back before the
+// swap and written as a PNG (authors' shots, tests).
+#pragma once
+
+// Reads the lower-left width x height pixels of the back buffer and writes
+// them, top row first, to `path` as an 8-bit RGB PNG. False on failure.
+bool writeBackBufferPng(const char* path, int width, int height);

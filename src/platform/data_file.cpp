@@ -1,0 +1,102 @@
+// Data files are named the way the data was written on a case-blind system:
+// "DATA/LOADER.JPG" and "Data/loader.jpg" mean one file, and 3DS scenes name
+// their pictures in capitals. A name resolves to the exact path when that
+// exists, otherwise component by component ignoring letter case.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` ignoring case; the smallest
+// such name when several differ only in case, so the choice is stable.
+bool findIgnoringCase(const std::string& dir, const std::string& name, std::string* found) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = readdir(d)) {
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    if (!any || std::strcmp(entry->d_name, found->c_str()) < 0) *found = entry->d_name;
+    any = true;
+  }
+  closedir(d);
+  return any;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Resolves every component but the last when `allButLast`; returns false when
+// a component cannot be found. `leaf` receives the last component as given.
+bool resolveComponents(const char* name, bool allButLast, std::string* out, std::string* leaf) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::string resolved = path.size() > 0 && path[0] == '/' ? "/" : "";
+  size_t pos = resolved.size();
+  while (pos < path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(pos, end - pos);
+    const bool last = end == path.size();
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (last && allButLast) {
+      *leaf = part;
+      break;
+    }
+    const std::string exact = join(resolved, part);
+    std::string match;
+    if (part == "." || part == ".." || exists(exact)) {
+      resolved = exact;
+    } else if (findIgnoringCase(resolved, part, &match)) {
+      resolved = join(resolved, match);
+    } else {
+      return false;
+    }
+  }
+  *out = resolved;
+  return true;
+}
+
+}  // namespace
+
+bool resolveDataPath(const char* name, char* out, int outSize) {
+  if (name == nullptr || name[0] == '\0' || outSize <= 0) return false;
+  std::string resolved, leaf;
+  if (exists(name)) {
+    resolved = name;
+  } else if (!resolveComponents(name, false, &resolved, &leaf) || !exists(resolved)) {
+    return false;
+  }
+  if (static_cast<int>(resolved.size()) >= outSize) return false;
+  std::memcpy(out, resolved.c_str(), resolved.size() + 1);
+  return true;
+}
+
+FILE* openDataFile(const char* name, const char* mode) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  char path[4096];
+  if (resolveDataPath(name, path, sizeof path)) return std::fopen(path, mode);
+  if (mode[0] != 'w' && mode[0] != 'a') return nullptr;
+  // A new file: its folders are found as usual, its own name stays as given.
+  std::string dir, leaf;
+  if (!resolveComponents(name, true, &dir, &leaf) || leaf.empty()) return nullptr;
+  return std::fopen(join(dir, leaf).c_str(), mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_local.h"
+
+namespace platform {
+namespace {
+
+// Before the video subsystem is up, judge from the environment alone.
+bool displayLikely() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    return false;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
+
+void showMessageBox(Window* owner, const char* text, const char* caption) {
+  const bool canShow = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? !isHeadless() : displayLikely();
+  // Without a display there is nobody to click OK: standard error it is.
+  if (canShow && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text,
+                                          owner != nullptr ? owner->sdl : nullptr) == 0)
+    return;
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fflush(stderr);
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+// The playback clock: time counted in frames at 33 frames per second of
+// wall-clock time, or, for reproducible runs, exactly one frame per
+// rendered frame.
+#pragma once
+
+constexpr float FRAMES_PER_SECOND = 33.0f;
+
+struct FrameClock {
+  double lastMs = 0.0;  // wall clock at the previous advance
+  float frame = 0.0f;   // current frame time
+  bool fixedStep = false;
+  bool started = false;
+};
+
+// Starts the clock at frame 0.
+void startFrameClock(FrameClock* clock, bool fixedStep);
+// Moves the clock on for a new frame and returns its time. The first frame
+// after start is frame 0.
+float advanceFrameClock(FrameClock* clock);
