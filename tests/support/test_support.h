@@ -1,0 +1,47 @@
+// Shared pieces for the tests: a scratch folder to run in, a trap that turns
+// the fatal exit into an exception, file reading and whole-program runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What fatalError would have ended the process with.
+struct FatalExit {
+  int status;
+  std::string message;
+};
+
+// Makes a fresh folder, changes into it for the test and back afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// While alive, fatalError throws FatalExit instead of ending the process.
+class FatalTrap {
+ public:
+  FatalTrap();
+  ~FatalTrap();
+};
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& text);
+// Number of non-overlapping occurrences of `needle` in `text`.
+int countOccurrences(const std::string& text, const std::string& needle);
+
+struct ProgramRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the built program with `args` and returns what it printed.
+ProgramRun runVexmont(const std::vector<std::string>& args);
