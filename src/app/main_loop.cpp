@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "platform/platform.h"
 
-LoopTurn mainLoopTurn(void (*renderFrame)()) {
+LoopTurn mainLoopTurn(void (*renderFrame)(), int* framesRendered) {
   LoopTurn turn = LoopTurn::Frame;
   if (platform::peekMessage()) {
     platform::Message message;
@@ -12,19 +12,14 @@ LoopTurn mainLoopTurn(void (*renderFrame)()) {
     turn = LoopTurn::Message;
   } else {
     renderFrame();
+    if (framesRendered != nullptr) ++*framesRendered;
   }
   return playbackFinished == 1 ? LoopTurn::Quit : turn;
 }
 
 int runMainLoop(void (*renderFrame)(), int maxFrames) {
   int frames = 0;
-  while (maxFrames < 0 || frames < maxFrames) {
-    const LoopTurn turn = mainLoopTurn(renderFrame);
-    if (turn == LoopTurn::Quit) {
-      // The frame that set playbackFinished still counts as rendered.
-      break;
-    }
-    if (turn == LoopTurn::Frame) ++frames;
-  }
+  while (maxFrames < 0 || frames < maxFrames)
+    if (mainLoopTurn(renderFrame, &frames) == LoopTurn::Quit) break;
   return frames;
 }

@@ -5,9 +5,10 @@
 enum class LoopTurn { Message, Frame, Quit };
 
 // One turn: handles exactly one message when one is pending (Quit when it
-// is the quit message), otherwise calls `renderFrame` once. Quit also when
-// playbackFinished is set after the turn.
-LoopTurn mainLoopTurn(void (*renderFrame)());
+// is the quit message), otherwise calls `renderFrame` once and counts it in
+// `framesRendered` when given. Quit also when playbackFinished is set after
+// the turn.
+LoopTurn mainLoopTurn(void (*renderFrame)(), int* framesRendered = nullptr);
 
 // Turns until the quit message, playbackFinished or `maxFrames` rendered
 // frames (-1: no limit). Returns the number of frames rendered.

@@ -88,12 +88,18 @@ void GlDriver::switchDisplayMode() {
   }
 }
 
-void GlDriver::setUpPixelFormat(int pixelFormatFlags) {
+platform::PixelFormatRequest pixelFormatRequest(int pixelFormatFlags) {
   platform::PixelFormatRequest request;
   request.doubleBuffer = (pixelFormatFlags & kPixelFormatDoubleBuffer) != 0;
+  request.colorBits = 32;
+  request.redBits = request.greenBits = request.blueBits = request.alphaBits = 8;
   request.depthBits = (pixelFormatFlags & kPixelFormatDepth24) != 0 ? 24 : 16;
   request.stencilBits = 8;
-  if (!platform::choosePixelFormat(window, request)) failRestoringMode("No valid PixelFormat found !", __LINE__);
+  return request;
+}
+
+void GlDriver::setUpPixelFormat(int pixelFormatFlags) {
+  if (!platform::choosePixelFormat(window, pixelFormatRequest(pixelFormatFlags))) failRestoringMode("No valid PixelFormat found !", __LINE__);
   platform::PixelFormatDescription described;
   if (!platform::describePixelFormat(window, &described))
     failRestoringMode("DescribePixelFormat failed !", __LINE__);

@@ -23,6 +23,14 @@ struct CachedTexture;
 constexpr int kPixelFormatDoubleBuffer = 0x08;
 constexpr int kPixelFormatDepth24 = 0x20;
 
+namespace platform {
+struct PixelFormatRequest;
+}
+
+// The buffers asked for: RGBA 8/8/8/8 in every display mode, 24 depth bits
+// with kPixelFormatDepth24 and 16 without, 8 stencil bits.
+platform::PixelFormatRequest pixelFormatRequest(int pixelFormatFlags);
+
 class GlDriver {
  public:
   GlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,

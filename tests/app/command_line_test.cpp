@@ -1,0 +1,78 @@
+#include "app/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "vexmont");
+  return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineTest, NoOptionsAsksThroughTheDialog) {
+  const CommandLine cl = parse({});
+  EXPECT_EQ(cl.action, CommandLine::Action::Run);
+  EXPECT_TRUE(cl.showDialog);
+  EXPECT_EQ(cl.settings.forceVideoMode, 1);
+}
+
+TEST(CommandLineTest, DialogOptionsSetTheirSettingAndSkipTheDialog) {
+  const CommandLine cl = parse({"--mode", "800x600", "--bpp", "16", "--depth", "16", "--shadow-size", "64",
+                                "--shadow16", "--s3tc", "--cull", "--windowed", "--no-renormalize",
+                                "--brightness", "35"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_FALSE(cl.showDialog);
+  EXPECT_EQ(cl.settings.videoWidth, 800);
+  EXPECT_EQ(cl.settings.videoHeight, 600);
+  EXPECT_EQ(cl.settings.colorBits, 16);
+  EXPECT_EQ(cl.settings.depthBits, 16);
+  EXPECT_EQ(cl.settings.shadowMapSize, 64);
+  EXPECT_EQ(cl.settings.shadowMaps16Bit, 1);
+  EXPECT_EQ(cl.settings.useS3TC, 1);
+  EXPECT_EQ(cl.settings.backfaceCull, 1);
+  EXPECT_EQ(cl.settings.forceVideoMode, 0);
+  EXPECT_EQ(cl.settings.renormalizeNormals, 0);
+  EXPECT_NEAR(cl.settings.brightness, 0.35f, 1e-6);
+}
+
+TEST(CommandLineTest, RunOptions) {
+  const CommandLine cl = parse({"-C", "demo", "--headless", "--frames", "5", "--fixed-step", "--shot",
+                                "0:a.png", "--shot", "12.5:b.png"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.directory, "demo");
+  EXPECT_TRUE(cl.run.headless);
+  EXPECT_FALSE(cl.showDialog);
+  EXPECT_EQ(cl.settings.forceVideoMode, 0);  // headless implies a window
+  EXPECT_EQ(cl.run.maxFrames, 5);
+  EXPECT_TRUE(cl.run.fixedStep);
+  ASSERT_EQ(cl.run.shotCount, 2);
+  EXPECT_FLOAT_EQ(cl.run.shots[1].frame, 12.5f);
+  EXPECT_STREQ(cl.run.shots[1].file, "b.png");
+  EXPECT_TRUE(parse({"--defaults"}).showDialog == false);
+  EXPECT_EQ(parse({"--dir", "x"}).directory, "x");
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+  EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Help);
+  EXPECT_EQ(parse({"--frames", "3", "--version"}).action, CommandLine::Action::Version);
+}
+
+TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--nope"},         {"--mode", "640x400"},  {"--mode", "640x480x"}, {"--bpp", "24"},
+      {"--depth", "32"},  {"--shadow-size", "100"}, {"--brightness", "101"}, {"--brightness", "-1"},
+      {"--brightness"},   {"--frames", "-2"},     {"--frames", "ten"},     {"--shot", "5"},
+      {"--shot", ":a.png"}, {"--shot", "x:a.png"}, {"--shot", "3:"},       {"-C"},
+  };
+  for (const auto& args : bad) {
+    const CommandLine cl = parse(args);
+    EXPECT_EQ(cl.action, CommandLine::Action::Error) << args[0];
+    EXPECT_FALSE(cl.error.empty());
+    EXPECT_EQ(cl.error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace

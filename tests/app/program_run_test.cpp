@@ -1,0 +1,121 @@
+// Whole runs of the program, headless, each in a fresh folder.
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+struct PngSize {
+  int width = 0, height = 0;
+};
+
+PngSize pngSize(const std::string& path) {
+  const std::string data = readWholeFile(path);
+  if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {};
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
+           (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]);
+  };
+  return PngSize{static_cast<int>(be32(16)), static_cast<int>(be32(20))};
+}
+
+// True when every needle occurs in `text`, each after the one before.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& needles) {
+  size_t at = 0;
+  for (const std::string& needle : needles) {
+    const size_t found = text.find(needle, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "missing or out of order: " << needle;
+    at = found + needle.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string log() const { return readWholeFile("program.log"); }
+};
+
+TEST_F(ProgramRunTest, HeadlessRunLogsStartUpAndACleanShutdown) {
+  const ProgramRun run = runVexmont({"--headless", "--frames", "5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = log();
+  EXPECT_TRUE(inOrder(text, {"BEG LOGIN AT", "[pixelformatdesctiptor printout]", "cDepthBits   = 24 ",
+                             "cStencilBits = 8 ", "[pixelformatdesctiptor end]", "GL_RENDERER: ", "GL_VENDOR: ",
+                             "GL_VERSION: ", "HARDWARE EXTENSIONS : \n\nGL_", "\nGL_EXT_texture_env_combine\n",
+                             "\n Memory wasted (excluded OpenGL textures memory and static tables) [",
+                             "\n Memory wasted (excluded OpenGL textures memory and static tables) [",
+                             "\n PROGRAM: -- DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport.",
+                             "\n Program finished normaly !"}));
+  EXPECT_EQ(text.find("still allocated"), std::string::npos);
+  const std::string last = "\n Program finished normaly !";
+  EXPECT_EQ(text.rfind(last), text.size() - last.size());
+  EXPECT_EQ(text.find("glError"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, ShotIsAPictureOfTheChosenMode) {
+  for (const char* mode : {"640x480", "320x240"}) {
+    const ProgramRun run = runVexmont({"--headless", "--mode", mode, "--frames", "3", "--shot", "0:a.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const PngSize size = pngSize("a.png");
+    EXPECT_EQ(std::to_string(size.width) + "x" + std::to_string(size.height), mode);
+  }
+}
+
+TEST_F(ProgramRunTest, FixedStepShotsAreTakenAtTheirFrameOrNotAtAll) {
+  const ProgramRun run = runVexmont(
+      {"--headless", "--fixed-step", "--frames", "3", "--shot", "2:late.png", "--shot", "3:never.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(pngSize("late.png").width, 1024);
+  EXPECT_EQ(readWholeFile("never.png"), "");
+}
+
+TEST_F(ProgramRunTest, EachRunAppendsItsOwnHeader) {
+  ASSERT_EQ(runVexmont({"--headless", "--frames", "1"}).status, 0);
+  ASSERT_EQ(runVexmont({"--headless", "--frames", "1"}).status, 0);
+  const std::string text = log();
+  EXPECT_EQ(countOccurrences(text, "BEG LOGIN AT"), 2);
+  EXPECT_TRUE(inOrder(text, {"BEG LOGIN AT", "Program finished normaly !", "BEG LOGIN AT",
+                             "Program finished normaly !"}));
+}
+
+TEST_F(ProgramRunTest, DirectoryOptionMovesTheLog) {
+  ASSERT_EQ(runVexmont({"-C", dir.path() + "/..", "--help"}).status, 0);
+  std::system("mkdir -p sub");
+  ASSERT_EQ(runVexmont({"-C", "sub", "--headless", "--frames", "1"}).status, 0);
+  EXPECT_NE(readWholeFile("sub/program.log").find("Program finished normaly !"), std::string::npos);
+  EXPECT_EQ(readWholeFile("program.log"), "");
+}
+
+TEST_F(ProgramRunTest, FailedModeSwitchIsFatalWithStatusOne) {
+  // The offscreen display cannot switch modes, so a full-screen run fails.
+  const ProgramRun run = runVexmont({"--defaults", "--frames", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: ChangeDisplaySettings failed !\n");
+  EXPECT_NE(run.out.find(" : ChangeDisplaySettings failed ! "), std::string::npos);
+  EXPECT_NE(log().find("\n PROGRAM: -- ERROR: at src/gfx/gldriver.cpp "), std::string::npos);
+  EXPECT_EQ(log().find("Program finished normaly"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, OptionsThatCannotBeUsedEndWithStatusTwoAndOneLine) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"--mode", "1x1"}, {"-C", "no-such-folder", "--headless"}}) {
+    const ProgramRun run = runVexmont(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(countOccurrences(run.err, "\n"), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("vexmont: ", 0), 0u) << run.err;
+  }
+  EXPECT_EQ(readWholeFile("program.log"), "");
+}
+
+TEST_F(ProgramRunTest, HelpAndVersion) {
+  const ProgramRun help = runVexmont({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  const ProgramRun version = runVexmont({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vexmont ", 0), 0u);
+}
+
+}  // namespace
