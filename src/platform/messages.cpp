@@ -76,13 +76,13 @@ int keyStateFlags() {
   return flags;
 }
 
+// The cursor's screen position for a mouse message: the window's position
+// as SDL knows it when the event is taken from SDL's queue, plus the
+// event's client position. (SDL's global mouse query can lag on X servers
+// without raw input events, so it is not used.)
 Point screenPosOf(int clientX, int clientY) {
-  if (!isHeadless()) {
-    Point p;
-    SDL_GetGlobalMouseState(&p.x, &p.y);
-    return p;
-  }
-  const Point origin = g_window != nullptr ? Point{g_window->x, g_window->y} : Point{};
+  Point origin;
+  if (g_window != nullptr) SDL_GetWindowPosition(g_window->sdl, &origin.x, &origin.y);
   return Point{origin.x + clientX, origin.y + clientY};
 }
 
