@@ -68,6 +68,7 @@ void shutDown() {
   while (platform::showCursor(true) < 0) {
   }
   allocReport();
+  platform::registerWindowProcedure(nullptr);
   platform::destroyWindow(mainWindow);
   mainWindow = nullptr;
   platform::shutdownVideo();
