@@ -18,6 +18,7 @@ struct GlContext;
 }  // namespace platform
 
 struct CachedTexture;
+struct Picture;
 
 // Bits of the pixel-format flags passed to creation.
 constexpr int kPixelFormatDoubleBuffer = 0x08;
@@ -38,6 +39,13 @@ class GlDriver {
 
   void setDefaultState();
   void resetTextureUnits();
+  // The GL texture of a picture file with a material's alpha rule and
+  // settings, shared with earlier requests for the same file and settings;
+  // 0 when the file cannot be read. lastTextureWidth/Height then hold the
+  // picture's size.
+  unsigned loadTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
+  // Drops one reference; the last one deletes the texture.
+  void releaseTexture(unsigned texture);
   bool swapBuffers();
   void shutdown();
 
@@ -60,6 +68,10 @@ class GlDriver {
   void checkRequirements();
   void loadRegisterCombiners();
   void setHints();
+  unsigned findCachedTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
+  void cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
+  void uploadPng(const char* name, Picture* picture, bool hasAlpha, int alphaCalc, float alpha, int mipMap,
+                 int maxSize);
   bool shutDown_ = false;
 };
 

@@ -1,0 +1,210 @@
+#include "gfx/material.h"
+
+#include <GL/gl.h>
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/misc.h"
+#include "gfx/gldriver.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool isFrameList(const char* name) {
+  const size_t length = std::strlen(name);
+  return length >= 4 && strcasecmp(name + length - 4, ".ANI") == 0;
+}
+
+void setColour(float* c, float r, float g, float b) {
+  c[0] = r;
+  c[1] = g;
+  c[2] = b;
+}
+
+// The frame a phase selects: the index wraps and a negative one is
+// mirrored onto the positive side, so a sine phase swings back and forth.
+unsigned frameAt(const unsigned* frames, int count, float phase) {
+  // The remainder is taken in floating point so that a long show cannot
+  // overflow the integer conversion; it equals the integer remainder.
+  const double scaled = std::trunc(static_cast<double>(phase) * count);
+  if (!std::isfinite(scaled)) return frames[0];
+  int i = static_cast<int>(std::fmod(scaled, static_cast<double>(count)));
+  if (i < 0) i = -i;
+  return frames[i];
+}
+
+// Loads every frame of a list; the first frame's size goes to width/height.
+unsigned* loadFrameList(const char* list, const TexInfo& info, int repeat, int* count, int* width, int* height) {
+  char** names = readMatFrames(list, count);
+  if (names == nullptr) FATAL("Internal error !");
+  unsigned* frames = static_cast<unsigned*>(TRACKED_MALLOC(static_cast<int>(sizeof(unsigned)) * *count));
+  if (frames == nullptr) FATAL("Null pointer !");
+  for (int i = 0; i < *count; ++i) {
+    frames[i] = g_driver->loadTexture(names[i], info.AlphaCalc, info.MipMap, repeat, info.Alpha);
+    if (frames[i] == 0) {
+      char message[512];
+      std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![base/envi]", names[i], info.MatName);
+      FATAL(message);
+    }
+    if (i == 0 && width != nullptr) {
+      *width = g_driver->lastTextureWidth;
+      *height = g_driver->lastTextureHeight;
+    }
+  }
+  freeMatFrames(names, *count);
+  return frames;
+}
+
+unsigned loadSingle(const char* name, const TexInfo& info, int repeat, const char* which) {
+  const unsigned texture = g_driver->loadTexture(name, info.AlphaCalc, info.MipMap, repeat, info.Alpha);
+  if (texture == 0) {
+    char message[512];
+    std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![%s]", name, info.MatName, which);
+    FATAL(message);
+  }
+  return texture;
+}
+
+void releaseFrames(unsigned** frames, int count) {
+  if (*frames == nullptr) return;
+  for (int i = 0; i < count; ++i) g_driver->releaseTexture((*frames)[i]);
+  TRACKED_FREE(*frames);
+  *frames = nullptr;
+}
+
+bool sameTriple(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+}  // namespace
+
+Material::Material() : TexInfo{} {
+  Repeat = 1;
+  MipMap = 1;
+  SourceAlpha = GL_SRC_ALPHA;
+  DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
+}
+
+void Material::resetToDummy() {
+  static_cast<TexInfo&>(*this) = TexInfo{};
+  Repeat = 1;
+  MipMap = 1;
+  opaque = 0;
+  stencil = 0;
+  SourceAlpha = GL_SRC_ALPHA;
+  DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
+  AlphaCalc = TEX_SOLID;
+  std::strcpy(MatName, "__DUMMY_DUMMY__");
+  setColour(Ambient, 0.1f, 0.1f, 0.1f);
+  setColour(Diffuse, 0.5f, 0.5f, 0.5f);
+  setColour(Specular, 0.7f, 0.7f, 0.7f);
+  Alpha = 1.0f;
+}
+
+void Material::syncTexinfo(const char* path, int mode) {
+  TexInfo found;
+  const int matched = readTexinfo(path, MatName, &found);
+  if (mode == 2 && matched) {
+    char ownName[sizeof MatName];
+    std::memcpy(ownName, MatName, sizeof ownName);
+    static_cast<TexInfo&>(*this) = found;
+    std::memcpy(MatName, ownName, sizeof ownName);
+  } else if (mode == 1 && !matched) {
+    // Appending only: what the file already holds is never rewritten.
+    FILE* file = platform::openDataFile(path, "a+b");
+    if (file == nullptr) FATAL("Cannot open texinfo file for update !");
+    std::fseek(file, 0, SEEK_END);
+    writeTexinfo(file);
+    std::fclose(file);
+  }
+}
+
+void Material::writeTexinfo(FILE* file) const { ::writeTexinfo(file, *this); }
+
+void Material::load() {
+  opaque = (SourceAlpha == GL_SRC_ALPHA && DestAlpha == GL_ONE_MINUS_SRC_ALPHA && Alpha >= 1.0f &&
+            (AlphaCalc == TEX_SOLID || AlphaCalc == TEX_STENCIL))
+               ? 1
+               : 0;
+  stencil = (opaque == 1 && AlphaCalc == TEX_STENCIL) ? 1 : 0;
+  if (Textured == 0) return;
+  if (std::strlen(BaseName) < 4) FATAL("Internal error !");
+  if (!isFrameList(BaseName)) {
+    BaseBind = loadSingle(BaseName, *this, Repeat, "base");
+    textureWidth = g_driver->lastTextureWidth;
+    textureHeight = g_driver->lastTextureHeight;
+  } else {
+    baseAnimated = 1;
+    baseFrames = loadFrameList(BaseName, *this, Repeat, &baseFrameCount, &textureWidth, &textureHeight);
+    BaseBind = baseFrames[0];
+  }
+  if (EnvMapped == 0) return;
+  if (EnviName[0] == '\0') std::memcpy(EnviName, BaseName, sizeof EnviName);
+  if (std::strlen(EnviName) < 4) FATAL("Internal error !");
+  if (!isFrameList(EnviName)) {
+    EnviBind = loadSingle(EnviName, *this, 1, "env");  // environment textures always repeat
+  } else {
+    enviAnimated = 1;
+    enviFrames = loadFrameList(EnviName, *this, 1, &enviFrameCount, nullptr, nullptr);
+    EnviBind = enviFrames[0];
+  }
+}
+
+void Material::unload() {
+  if (baseAnimated == 0) {
+    if (BaseBind != 0) g_driver->releaseTexture(BaseBind);
+  } else {
+    releaseFrames(&baseFrames, baseFrameCount);
+  }
+  if (enviAnimated == 0) {
+    if (EnviBind != 0) g_driver->releaseTexture(EnviBind);
+  } else {
+    releaseFrames(&enviFrames, enviFrameCount);
+  }
+  BaseBind = 0;
+  EnviBind = 0;
+}
+
+float Material::animationPhase(float time) const {
+  if (AnimType == TEX_ANIM_LINEAR) return time * FrameFactor;
+  if (AnimType == TEX_ANIM_SINE) return std::sin(time * FrameFactor);
+  return 0.0f;
+}
+
+void Material::update(float time) {
+  if (baseAnimated == 0 && enviAnimated == 0) return;
+  const float phase = animationPhase(time);
+  if (baseAnimated == 1 && Textured == 1 && baseFrames != nullptr && baseFrameCount > 0)
+    BaseBind = frameAt(baseFrames, baseFrameCount, phase);
+  if (enviAnimated == 1 && EnvMapped == 1 && enviFrames != nullptr && enviFrameCount > 0)
+    EnviBind = frameAt(enviFrames, enviFrameCount, phase);
+}
+
+unsigned Material::sortKey(float time) {
+  update(time);
+  if (BaseBind > 0xFFF) writeLog("\n PROGRAM: -- BaseBind exceed limit (%X) ", BaseBind);
+  if (EnviBind > 0xFFF) writeLog("\n PROGRAM: -- EnviBind exceed limit (%X) ", EnviBind);
+  unsigned group = 0x3000000;
+  if (opaque == 1) group = stencil == 1 ? 0x2000000 : 0x1000000;
+  return ((EnviBind << 12) & 0xFFFFFF) | (BaseBind & 0xFFF) | group;
+}
+
+int Material::equals(Material* other, float time, float otherTime) {
+  if (other == nullptr) return 0;
+  if (other == this) return time == otherTime ? 1 : 0;
+  update(time);
+  other->update(otherTime);
+  const Material& o = *other;
+  const bool same =
+      BaseBind == o.BaseBind && EnviBind == o.EnviBind && Textured == o.Textured && EnvMapped == o.EnvMapped &&
+      Repeat == o.Repeat && MipMap == o.MipMap && WireFrame == o.WireFrame && Animated == o.Animated &&
+      EnvADD == o.EnvADD && sameTriple(Ambient, o.Ambient) && sameTriple(Diffuse, o.Diffuse) &&
+      sameTriple(Specular, o.Specular) && Alpha == o.Alpha && SourceAlpha == o.SourceAlpha &&
+      DestAlpha == o.DestAlpha && AlphaCalc == o.AlphaCalc && AnimType == o.AnimType &&
+      BaseRotAngle == o.BaseRotAngle && sameTriple(BaseRotAxis, o.BaseRotAxis) &&
+      DeltaRotAngle == o.DeltaRotAngle && sameTriple(DeltaRotAxis, o.DeltaRotAxis) &&
+      sameTriple(BaseScale, o.BaseScale) && sameTriple(DeltaScale, o.DeltaScale) &&
+      sameTriple(BaseTrans, o.BaseTrans) && sameTriple(DeltaTrans, o.DeltaTrans) && FrameFactor == o.FrameFactor;
+  return same ? 1 : 0;
+}
