@@ -69,8 +69,9 @@ void rotationZ34(float angle, Matrix34* m);
 void transformPoint34(const Matrix34& m, const Vector3& p, Vector3* out);
 // Column-vector form without translation: out_r = B[r] . v. out may be &v.
 void rotateVector34(const Matrix34& m, const Vector3& v, Vector3* out);
-// Block from three angles a, b, c (see math_matrix34.cpp for the rows);
-// t = 0.
+// Block from three angles (row-vector form): alone, a turns about z, b
+// about x and c about y; together the rows are those written out in
+// math_matrix34.cpp. t = 0.
 void eulerToMatrix34(float a, float b, float c, Matrix34* m);
 // The only way a Matrix34 reaches OpenGL: column c (0..2) of out is block
 // row c, column 3 is (t, 1). So OpenGL applies the row-vector form, and its

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/misc.h"
 #include "script/parse_local.h"
 
 namespace Parser {
@@ -116,6 +115,9 @@ bool findKey(Scan* scan, const char* key) {
 bool findValue(Scan* scan, int keyLength) {
   const CheckCodes& codes = *scan->codes;
   scan->pos += keyLength;
+  // findKey only accepts a key that ends before the window's last character,
+  // so this cannot fail after it; it keeps the value scan from ever starting
+  // past the window.
   if (endOfWindow(*scan)) return fail(scan, "Parser::Key have no values !", codes.keyNoValues);
   // Other keys do not stop the scan: a key without a value takes the value
   // of the key after it.
