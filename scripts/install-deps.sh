@@ -15,6 +15,8 @@ packages=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   # scenes and music
   lib3ds-dev libopenmpt-dev
+  # real scene files the 3DS reader is tested on
+  assimp-testmodels
 )
 
 missing=()
