@@ -3,6 +3,7 @@
 // extension blocks (skipped), the first image descriptor with its optional
 // local colour table, the minimum code size and the image data. Only the
 // first image is taken; the picture has the image descriptor's size.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,17 @@ bool readImageHeader(Cursor* in, unsigned char* palette, ImageHeader* image) {
   return image->minCodeSize >= kGifMinCodeSizeLow && image->minCodeSize <= kGifMinCodeSizeHigh;
 }
 
+// Every LZW code takes at least minimum + 1 bits and stands for at most
+// 4096 indices, so image data that could not reach the picture's size even
+// then is cut or lying; refusing it before the picture is allocated keeps a
+// few damaged bytes from claiming hundreds of megabytes. Smaller shortfalls
+// are tolerated (see decodeImage).
+bool dataCanFill(const Cursor& in, const ImageHeader& image) {
+  constexpr uint64_t kLongestString = 4096;
+  const uint64_t codes = uint64_t{in.left()} * 8 / static_cast<uint64_t>(image.minCodeSize + 1);
+  return uint64_t{static_cast<uint32_t>(image.width)} * static_cast<uint32_t>(image.height) <= codes * kLongestString;
+}
+
 // Interlaced images arrive in four passes: every 8th row from 0, every 8th
 // from 4, every 4th from 2, every 2nd from 1.
 void deinterlace(const unsigned char* passes, unsigned char* rows, int width, int height) {
@@ -144,7 +156,7 @@ int readGifMemory(const unsigned char* data, size_t size, Picture* picture, unsi
   Cursor in{data, size};
   ImageHeader image;
   if (!readSignature(&in) || !readScreen(&in, palette) || !skipExtensions(&in) ||
-      !readImageHeader(&in, palette, &image))
+      !readImageHeader(&in, palette, &image) || !dataCanFill(in, image))
     return 0;
   const int count = image.width * image.height;  // at most 2^28
   auto* pixels = static_cast<unsigned char*>(TRACKED_MALLOC(count));

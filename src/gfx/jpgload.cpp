@@ -9,6 +9,7 @@
 // object that has one; the pixel pointer is volatile because it changes
 // between the setjmp and a possible jump.
 #include <csetjmp>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -61,6 +62,18 @@ void convertRow(const JSAMPLE* row, int width, int components, uint32_t* target)
   }
 }
 
+// Huffman-coded data spends at least one bit on every 8x8 block of every
+// component, so a file too short for the blocks its header promises is cut
+// or lying; refusing it before the picture is allocated keeps a few damaged
+// bytes from claiming up to a gigabyte. Arithmetic coding has no such floor.
+bool dataCanHoldBlocks(const jpeg_decompress_struct& info, size_t size) {
+  if (info.arith_code) return true;
+  uint64_t blocks = 0;
+  for (int i = 0; i < info.num_components; ++i)
+    blocks += uint64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
+  return blocks <= uint64_t{size} * 8;
+}
+
 // Creates the decompressor and destroys it again on every path.
 int decode(jpeg_decompress_struct* info, ErrorManager* errors, const unsigned char* data, size_t size,
            Picture* picture) {
@@ -73,7 +86,8 @@ int decode(jpeg_decompress_struct* info, ErrorManager* errors, const unsigned ch
   jpeg_create_decompress(info);
   jpeg_mem_src(info, data, static_cast<unsigned long>(size));
   jpeg_read_header(info, TRUE);
-  if (!pictureSideValid(info->image_width) || !pictureSideValid(info->image_height)) {
+  if (!pictureSideValid(info->image_width) || !pictureSideValid(info->image_height) ||
+      !dataCanHoldBlocks(*info, size)) {
     jpeg_destroy_decompress(info);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -57,7 +58,18 @@ void requestRgba(png_structp png, png_infop info) {
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
-int decode(png_structp png, png_infop info, Picture* picture, bool* hasAlpha) {
+// Deflate packs at most 1032 bytes into one (a 258-byte match in two bits),
+// so a file too short for the rows its header promises is cut or lying;
+// refusing it before the picture is allocated keeps a few damaged bytes from
+// claiming up to a gigabyte.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+bool dataCanHoldRows(png_structp png, png_infop info, size_t size) {
+  const uint64_t rowBytes = png_get_rowbytes(png, info);  // as stored, before any transform
+  return rowBytes * png_get_image_height(png, info) <= uint64_t{size} * kMaxDeflateRatio;
+}
+
+int decode(png_structp png, png_infop info, size_t size, Picture* picture, bool* hasAlpha) {
   unsigned char* volatile pixels = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     if (pixels != nullptr) TRACKED_FREE(pixels);
@@ -66,7 +78,7 @@ int decode(png_structp png, png_infop info, Picture* picture, bool* hasAlpha) {
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (!pictureSideValid(width) || !pictureSideValid(height)) return 0;
+  if (!pictureSideValid(width) || !pictureSideValid(height) || !dataCanHoldRows(png, info, size)) return 0;
   const bool alpha = carriesAlpha(png, info);
   requestRgba(png, info);
   const int passes = png_set_interlace_handling(png);
@@ -103,7 +115,7 @@ int readPngMemory(const unsigned char* data, size_t size, Picture* picture, bool
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   MemorySource source{data, size, 0};
   png_set_read_fn(png, &source, readFromMemory);
-  const int result = decode(png, info, picture, hasAlpha);
+  const int result = decode(png, info, size, picture, hasAlpha);
   png_destroy_read_struct(&png, &info, nullptr);
   return result;
 }

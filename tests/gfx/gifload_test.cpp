@@ -229,6 +229,7 @@ TEST_F(GifTest, DamagedHeadersAreRefused) {
       {"width 0", 30, {0, 0}},
       {"height 0", 32, {0, 0}},
       {"width past the largest side", 30, {0xFF, 0xFF}},
+      {"far more pixels than the data can fill", 30, {0x80, 0x3E, 0x80, 0x3E}},
       {"no image descriptor", 25, {0x3B}},
       {"unknown block", 25, {0x99}},
       {"local table past the end", 34, {0x87}},
@@ -244,6 +245,8 @@ TEST_F(GifTest, DamagedHeadersAreRefused) {
     const Decoded gif(decodeGif, bytes);
     EXPECT_EQ(gif.result, 0);
     EXPECT_EQ(gif.picture.pixels, nullptr);
+    // Refused before a picture of the promised size was allocated.
+    EXPECT_EQ(log().find("LARGE_BLOCK"), std::string::npos);
   }
 }
 

@@ -116,6 +116,7 @@ TEST_F(JpegTest, DamagedPicturesFailThroughTheErrorHandler) {
   const DamageCase cases[] = {
       {"height 0", 0, 0, true},
       {"height past the largest side", kMaxPictureSide + 1, 0, false},
+      {"far more rows than the data can hold", 16000, 0, false},
       {"broken start-of-image marker", -1, 1, true},
       {"frame header marker lost", -1, height - 4, true},
   };
@@ -132,6 +133,8 @@ TEST_F(JpegTest, DamagedPicturesFailThroughTheErrorHandler) {
     EXPECT_EQ(jpeg.result, 0);
     EXPECT_EQ(jpeg.picture.pixels, nullptr);
     EXPECT_EQ(log().find("\n FreeJPG: -- Any error !") != std::string::npos, c.reachesLibrary);
+    // Refused before a picture of the promised size was allocated.
+    EXPECT_EQ(log().find("LARGE_BLOCK"), std::string::npos);
   }
 }
 

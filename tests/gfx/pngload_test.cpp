@@ -147,6 +147,7 @@ TEST_F(PngTest, DamagedPicturesAreRefusedSilently) {
       {"width past the largest side", 16, {0, 0, 0x40, 0x01}, true},
       {"height past the largest side", 20, {0, 0, 0x40, 0x01}, true},
       {"height near 4 G", 20, {0xFF, 0xFF, 0xFF, 0xF0}, true},
+      {"far more pixels than the data can hold", 16, {0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80}, true},
       {"bad bit depth", 24, {3}, true},
       {"header CRC wrong", 16, {0, 0, 0, 4}, false},
       {"pixel data CRC wrong", 41, {0xEE}, false},
@@ -161,6 +162,8 @@ TEST_F(PngTest, DamagedPicturesAreRefusedSilently) {
     EXPECT_EQ(png.result, 0);
     EXPECT_EQ(png.picture.pixels, nullptr);
     EXPECT_FALSE(g_hasAlpha);
+    // Refused before a picture of the promised size was allocated.
+    EXPECT_EQ(log().find("LARGE_BLOCK"), std::string::npos);
   }
 }
 
