@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/misc.h"
+#include "app/settings.h"
+#include "gfx/gldriver.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,4 +47,14 @@ bool writeBackBufferPng(const char* path, int width, int height) {
   if (file == nullptr) return false;
   const bool ok = writePng(file, rgb, width, height);
   return std::fclose(file) == 0 && ok;
+}
+
+void takeDueShots(float frameTime) {
+  for (int i = 0; i < g_run.shotCount; ++i) {
+    Shot& shot = g_run.shots[i];
+    if (shot.taken || frameTime < shot.frame) continue;
+    shot.taken = true;
+    if (!writeBackBufferPng(shot.file, g_driver->width, g_driver->height))
+      writeLog("\n PROGRAM: -- cannot write the picture %s ", shot.file);
+  }
 }

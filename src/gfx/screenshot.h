@@ -5,3 +5,7 @@
 // Reads the lower-left width x height pixels of the back buffer and writes
 // them, top row first, to `path` as an 8-bit RGB PNG. False on failure.
 bool writeBackBufferPng(const char* path, int width, int height);
+
+// Saves every picture asked for on the command line whose frame time has
+// come; called once per frame, before the swap.
+void takeDueShots(float frameTime);

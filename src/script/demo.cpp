@@ -12,16 +12,6 @@ namespace {
 
 FrameClock g_clock;
 
-// Saves every requested picture whose time has come, before the swap.
-void takeDueShots(float frameTime) {
-  for (int i = 0; i < g_run.shotCount; ++i) {
-    Shot& shot = g_run.shots[i];
-    if (shot.taken || frameTime < shot.frame) continue;
-    shot.taken = true;
-    if (!writeBackBufferPng(shot.file, g_driver->width, g_driver->height))
-      writeLog("\n PROGRAM: -- cannot write the picture %s ", shot.file);
-  }
-}
 
 }  // namespace
 
