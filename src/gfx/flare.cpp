@@ -28,23 +28,6 @@ constexpr FlareLayout kLayout[kFlarePictures] = {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kFeedbackSize = 1024;
 
-Material* flareMaterial(const char* picture) {
-  Material* m = TRACKED_NEW(Material);
-  if (m == nullptr) FATAL("Null pointer !");
-  std::strncpy(m->BaseName, picture, sizeof m->BaseName - 1);
-  m->Textured = 1;
-  m->Repeat = 0;  // clamped edges: no bleeding from the opposite side
-  m->MipMap = 0;
-  m->WireFrame = 0;
-  m->Animated = 0;
-  m->Alpha = 1.0f;
-  m->SourceAlpha = GL_SRC_ALPHA;
-  m->DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
-  m->AlphaCalc = TEX_SOLID;
-  m->load();
-  return m;
-}
-
 void applyFlareMaterial(Material* m, const float* color, int addMode) {
   m->apply(0.0f);
   glDisable(GL_DEPTH_TEST);
@@ -121,7 +104,9 @@ void createFlareSet(const char* mainPicture) {
   g_flares = TRACKED_NEW(FlareSet);
   if (g_flares == nullptr) FATAL("Null pointer !");
   for (int i = 0; i < kFlarePictures; ++i)
-    g_flares->materials[i] = flareMaterial(kLayout[i].picture != nullptr ? kLayout[i].picture : mainPicture);
+    // Clamped edges: no bleeding in from the picture's opposite side.
+    g_flares->materials[i] =
+        createPictureMaterial(kLayout[i].picture != nullptr ? kLayout[i].picture : mainPicture, 0, TEX_SOLID);
 }
 
 void destroyFlareSet() {

@@ -208,3 +208,20 @@ int Material::equals(Material* other, float time, float otherTime) {
       sameTriple(BaseTrans, o.BaseTrans) && sameTriple(DeltaTrans, o.DeltaTrans) && FrameFactor == o.FrameFactor;
   return same ? 1 : 0;
 }
+
+Material* createPictureMaterial(const char* picture, int repeat, int alphaCalc) {
+  Material* m = TRACKED_NEW(Material);
+  if (m == nullptr) FATAL("Null pointer !");
+  std::strncpy(m->BaseName, picture, sizeof m->BaseName - 1);
+  m->Textured = 1;
+  m->Repeat = repeat;
+  m->MipMap = 0;
+  m->WireFrame = 0;
+  m->Animated = 0;
+  m->Alpha = 1.0f;
+  m->SourceAlpha = GL_SRC_ALPHA;
+  m->DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
+  m->AlphaCalc = alphaCalc;
+  m->load();
+  return m;
+}

@@ -79,6 +79,10 @@ class Material : public TexInfo {
   void applyCullingAndPolygonMode() const;
 };
 
+// A new loaded material showing one picture as it is: no mipmaps, alpha 1,
+// ordinary blending. For flares, the font and other overlay pictures.
+Material* createPictureMaterial(const char* picture, int repeat, int alphaCalc);
+
 // Reads the texinfo file's blocks for `name` (every block when name is
 // empty) into `record`; the last matching block wins. 1 when one matched,
 // 0 when none did or the file cannot be opened.

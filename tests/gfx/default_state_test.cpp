@@ -5,22 +5,11 @@
 
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
+#include "support/gl_queries.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
 
 namespace {
-
-GLint integer(GLenum name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}
-
-GLint texEnv(GLenum name) {
-  GLint value = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, name, &value);
-  return value;
-}
 
 void expectColor(const GLfloat* got, float r, float g, float b, float a, const char* what) {
   EXPECT_NEAR(got[0], r, 1e-4) << what;
@@ -108,11 +97,11 @@ TEST_F(DefaultStateTest, SetDefaultStateRestoresTheBaseState) {
   gl.driver()->setDefaultState();
 
   EXPECT_TRUE(isIdentity(GL_TEXTURE_MATRIX));
-  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
-  EXPECT_EQ(integer(GL_LIGHT_MODEL_LOCAL_VIEWER), GL_TRUE);
-  EXPECT_EQ(integer(GL_LIGHT_MODEL_TWO_SIDE), GL_FALSE);
+  EXPECT_EQ(glInteger(GL_LIGHT_MODEL_LOCAL_VIEWER), GL_TRUE);
+  EXPECT_EQ(glInteger(GL_LIGHT_MODEL_TWO_SIDE), GL_FALSE);
   GLfloat c[4];
   glGetFloatv(GL_LIGHT_MODEL_AMBIENT, c);
   expectColor(c, 0.6f, 0.6f, 0.6f, 1, "model ambient");
@@ -127,29 +116,29 @@ TEST_F(DefaultStateTest, SetDefaultStateRestoresTheBaseState) {
   expectColor(c, 1, 1, 1, 1, "current colour");
   glGetFloatv(GL_CURRENT_SECONDARY_COLOR, c);
   EXPECT_FLOAT_EQ(c[0] + c[1] + c[2], 0.0f);
-  EXPECT_EQ(integer(GL_RENDER_MODE), GL_RENDER);
-  EXPECT_EQ(integer(GL_SHADE_MODEL), GL_SMOOTH);
-  EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_ALPHA);
-  EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(glInteger(GL_RENDER_MODE), GL_RENDER);
+  EXPECT_EQ(glInteger(GL_SHADE_MODEL), GL_SMOOTH);
+  EXPECT_EQ(glInteger(GL_BLEND_SRC), GL_SRC_ALPHA);
+  EXPECT_EQ(glInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY,
                        GL_EDGE_FLAG_ARRAY, GL_INDEX_ARRAY})
     EXPECT_FALSE(glIsEnabled(array)) << array;
-  EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LESS);
-  EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
+  EXPECT_EQ(glInteger(GL_DEPTH_FUNC), GL_LESS);
+  EXPECT_EQ(glInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
   GLfloat clearDepth = 0;
   glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
   EXPECT_FLOAT_EQ(clearDepth, 1.0f);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
   EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-  EXPECT_EQ(integer(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
+  EXPECT_EQ(glInteger(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
   GLfloat alphaRef = 1;
   glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
   EXPECT_FLOAT_EQ(alphaRef, 0.0f);
   EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-  EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
-  EXPECT_EQ(integer(GL_CULL_FACE_MODE), GL_BACK);
+  EXPECT_EQ(glInteger(GL_FRONT_FACE), GL_CCW);
+  EXPECT_EQ(glInteger(GL_CULL_FACE_MODE), GL_BACK);
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
   GLint modes[2];
   glGetIntegerv(GL_POLYGON_MODE, modes);
@@ -193,19 +182,19 @@ TEST_F(DefaultStateTest, ResetTextureUnitsRestoresBothUnits) {
     glext::glActiveTextureARB(unit);
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) == GL_TRUE, unit == GL_TEXTURE0_ARB) << unit;
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D)) << unit;
-    EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_MODULATE) << unit;
-    EXPECT_EQ(texEnv(GL_COMBINE_RGB_EXT), GL_REPLACE) << unit;
-    EXPECT_EQ(texEnv(GL_SOURCE0_RGB_EXT), GL_TEXTURE) << unit;
-    EXPECT_EQ(texEnv(GL_OPERAND0_RGB_EXT), GL_SRC_COLOR) << unit;
+    EXPECT_EQ(glTexEnvInteger(GL_TEXTURE_ENV_MODE), GL_MODULATE) << unit;
+    EXPECT_EQ(glTexEnvInteger(GL_COMBINE_RGB_EXT), GL_REPLACE) << unit;
+    EXPECT_EQ(glTexEnvInteger(GL_SOURCE0_RGB_EXT), GL_TEXTURE) << unit;
+    EXPECT_EQ(glTexEnvInteger(GL_OPERAND0_RGB_EXT), GL_SRC_COLOR) << unit;
   }
   glext::glActiveTextureARB(GL_TEXTURE1_ARB);
   gl.driver()->resetTextureUnits();
-  EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);  // unit 0 stays selected
+  EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);  // unit 0 stays selected
   expectMaterial(0.75f);
   for (GLenum c : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
     EXPECT_FALSE(glIsEnabled(c)) << c;
   EXPECT_TRUE(isIdentity(GL_TEXTURE_MATRIX));
-  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

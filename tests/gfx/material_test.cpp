@@ -10,23 +10,12 @@
 #include "app/misc.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/material.h"
+#include "support/gl_queries.h"
 #include "support/gl_test_context.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
 
 namespace {
-
-GLint integer(GLenum name) {
-  GLint v = 0;
-  glGetIntegerv(name, &v);
-  return v;
-}
-
-GLint texEnv(GLenum name) {
-  GLint v = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, name, &v);
-  return v;
-}
 
 class MaterialTest : public ::testing::Test {
  protected:
@@ -189,16 +178,16 @@ TEST_F(MaterialTest, ApplyTexturedWithoutEnvironment) {
   m.AlphaCalc = TEX_STENCIL;
   m.load();
   m.apply(0);
-  EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
-  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_TEXTURE);
+  EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
+  EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_TEXTURE);
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_EQ(static_cast<unsigned>(integer(GL_TEXTURE_BINDING_2D)), m.BaseBind);
-  EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_COMBINE_EXT);
-  EXPECT_EQ(texEnv(GL_COMBINE_RGB_EXT), GL_MODULATE);
+  EXPECT_EQ(static_cast<unsigned>(glInteger(GL_TEXTURE_BINDING_2D)), m.BaseBind);
+  EXPECT_EQ(glTexEnvInteger(GL_TEXTURE_ENV_MODE), GL_COMBINE_EXT);
+  EXPECT_EQ(glTexEnvInteger(GL_COMBINE_RGB_EXT), GL_MODULATE);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
   EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-  EXPECT_EQ(integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
-  EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
+  EXPECT_EQ(glInteger(GL_ALPHA_TEST_FUNC), GL_GREATER);
+  EXPECT_EQ(glInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   GLfloat diffuse[4];
   glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
@@ -217,17 +206,17 @@ TEST_F(MaterialTest, ApplyEnvironmentMappedLeavesUnitOneSphereMapped) {
   m.Alpha = 0.5f;
   m.load();
   m.apply(0);
-  EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
-  EXPECT_EQ(static_cast<unsigned>(integer(GL_TEXTURE_BINDING_2D)), m.EnviBind);
+  EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+  EXPECT_EQ(static_cast<unsigned>(glInteger(GL_TEXTURE_BINDING_2D)), m.EnviBind);
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
   GLint mode = 0;
   glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &mode);
   EXPECT_EQ(mode, GL_SPHERE_MAP);
-  EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_FALSE);  // blended: no depth writes
+  EXPECT_EQ(glInteger(GL_DEPTH_WRITEMASK), GL_FALSE);  // blended: no depth writes
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);
-  EXPECT_EQ(static_cast<unsigned>(integer(GL_TEXTURE_BINDING_2D)), m.BaseBind);
-  EXPECT_EQ(texEnv(GL_COMBINE_RGB_EXT), GL_ADD);
+  EXPECT_EQ(static_cast<unsigned>(glInteger(GL_TEXTURE_BINDING_2D)), m.BaseBind);
+  EXPECT_EQ(glTexEnvInteger(GL_COMBINE_RGB_EXT), GL_ADD);
   m.unload();
 }
 
@@ -252,8 +241,8 @@ TEST_F(MaterialTest, ApplyUntexturedUsesTheMaterialColoursAndWireFrame) {
   EXPECT_FLOAT_EQ(c[1], 0.6f);
   glGetMaterialfv(GL_FRONT, GL_EMISSION, c);
   EXPECT_FLOAT_EQ(c[0], 0.5f);
-  EXPECT_EQ(integer(GL_BLEND_SRC), GL_ONE);
-  EXPECT_EQ(integer(GL_BLEND_DST), GL_ONE);
+  EXPECT_EQ(glInteger(GL_BLEND_SRC), GL_ONE);
+  EXPECT_EQ(glInteger(GL_BLEND_DST), GL_ONE);
   GLint modes[2];
   glGetIntegerv(GL_POLYGON_MODE, modes);
   EXPECT_EQ(modes[0], GL_LINE);

@@ -12,7 +12,7 @@
 
 #include "app/misc.h"
 #include "gfx/picture.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/test_support.h"
 
 namespace picture_test {

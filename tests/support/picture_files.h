@@ -1,4 +1,5 @@
-// Small picture files written by the tests themselves.
+// Small picture files written by the tests themselves (through the
+// builders of picture_fixtures.h).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,7 @@ void writeBmp24(const std::string& path, int width, int height, const std::vecto
 // A uniform picture of one colour.
 void writeSolidBmp24(const std::string& path, int width, int height, uint32_t rgb);
 // A GIF with a 256-colour global table (palette: up to 256 0x00RRGGBB
-// entries) and 8-bit indices, top row first. The LZW stream holds literal
-// codes only, with a clear code often enough to keep codes 9 bits wide.
+// entries) and 8-bit indices, top row first.
 void writeGif(const std::string& path, int width, int height, const std::vector<uint32_t>& palette,
               const std::vector<uint8_t>& indices);
 void writeSolidGif(const std::string& path, int width, int height, uint32_t rgb);
