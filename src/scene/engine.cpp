@@ -109,6 +109,7 @@ PLAYER_3DS::PLAYER_3DS(const char* path) {
   if (drawList == nullptr) FATAL("Null pointer !");
   for (int i = 0; i < objectCount; ++i) drawList[i].object = objects[i];
   activeCamera = cameras[0];
+  setUpShadows();
 }
 
 void PLAYER_3DS::importMaterials() {

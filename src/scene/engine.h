@@ -14,6 +14,7 @@
 #include "scene/globject.h"
 #include "scene/math.h"
 #include "scene/scene_types.h"
+#include "scene/shadow.h"
 
 class Material;
 struct Scene3ds;
@@ -40,6 +41,15 @@ class PLAYER_3DS {
   // Draw-list order (opaque by texture, then cut-outs, then blended far to
   // near); -1, 0 or 1.
   int compareDrawEntries(const DrawEntry& a, const DrawEntry& b) const;
+
+  // Shadows from one light: the depth seen from the emitter goes into the
+  // shadow texture, then the scene is drawn and its opaque surfaces
+  // darkened where the emitter does not see them. buildShadowMap comes
+  // first in a frame.
+  void buildShadowMap(const EmitterView& view);
+  void renderShadowed(float alphaBias);
+  enum ShadowRole { kShadowMapRole = 0, kShadowRampRole = 1 };
+  void setupShadowTexgen(ShadowRole role);
 
   Camera emitterView;  // the shadow emitter's view
   int shadowMode = 0;  // 1: 16-bit, 2: 8-bit, 0: none yet
@@ -80,6 +90,14 @@ class PLAYER_3DS {
   void importCameraNodes();
   NodeSet nodeSet() const;
   void sortDrawList();
+  void prepareView(bool switchFogOn);
+  void cullAgainst(const Camera& camera, bool withDistances);
+  void drawSorted(bool (*select)(const Material* m));
+  void setUpShadows();
+  void drawCasters();
+  void drawReceivers();
+  void shadowPass8Bit(float alphaBias);
+  void shadowPass16Bit(float alphaBias);
 };
 
 // Boxes against a camera's view volume and eye.

@@ -80,6 +80,13 @@ int PLAYER_3DS::compareDrawEntries(const DrawEntry& a, const DrawEntry& b) const
 
 void PLAYER_3DS::setupView() {
   if (activeCamera == nullptr) FATAL("Null pointer !");
+  prepareView(false);
+}
+
+// Viewport, default state, fog parameters, lights and camera, and a cleared
+// depth buffer. Fog itself is switched on only when asked: the shadowed
+// path keeps it on through its opaque pass.
+void PLAYER_3DS::prepareView(bool switchFogOn) {
   glViewport(0, 0, g_driver->width, g_driver->height);
   g_driver->setDefaultState();
   glMatrixMode(GL_PROJECTION);
@@ -92,6 +99,7 @@ void PLAYER_3DS::setupView() {
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, fogStart);
     glFogf(GL_FOG_END, fogEnd);
+    if (switchFogOn) glEnable(GL_FOG);
   }
   for (int i = 0; i < g_driver->maxLights; ++i) glDisable(GL_LIGHT0 + i);
   if (lightCount == 0) {
@@ -120,26 +128,32 @@ void PLAYER_3DS::sortDrawList() {
             [this](const DrawEntry& a, const DrawEntry& b) { return compareDrawEntries(a, b) < 0; });
 }
 
-void PLAYER_3DS::renderObjects() {
-  if (activeCamera == nullptr) FATAL("Null pointer !");
+// Marks what the camera sees; blended objects also get their squared
+// distance to the eye for the far-to-near order.
+void PLAYER_3DS::cullAgainst(const Camera& camera, bool withDistances) {
   for (int i = 0; i < objectCount; ++i) {
     DrawEntry& e = drawList[i];
-    GlObject* o = e.object;
-    if (boxVisible(*activeCamera, o->boxMin, o->boxMax, o->worldMatrix)) {
+    const GlObject* o = e.object;
+    if (boxVisible(camera, o->boxMin, o->boxMax, o->worldMatrix)) {
       e.visible = 1;
-      e.distance = o->material->opaque == 1 ? 0.0f : boxDistanceSq(*activeCamera, o->boxMin, o->boxMax, o->worldMatrix);
+      e.distance = (!withDistances || o->material->opaque == 1)
+                       ? 0.0f
+                       : boxDistanceSq(camera, o->boxMin, o->boxMax, o->worldMatrix);
     } else {
       e.visible = 0;
       e.distance = -1.0f;
     }
   }
-  sortDrawList();
-  if (fogEnabled == 1) glEnable(GL_FOG);
+}
+
+// Draws the visible entries whose material `select` accepts, in draw-list
+// order, applying a material only when the next one draws differently.
+void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
   const float t = currentFrame;
   Material* current = nullptr;
   for (int i = 0; i < objectCount; ++i) {
     const DrawEntry& e = drawList[i];
-    if (!e.visible) continue;
+    if (!e.visible || !select(e.object->material)) continue;
     Material* m = e.object->material;
     if (current == nullptr || current->equals(m, t, t) == 0) {
       current = m;
@@ -153,5 +167,13 @@ void PLAYER_3DS::renderObjects() {
       e.object->draw(0, t);
     }
   }
+}
+
+void PLAYER_3DS::renderObjects() {
+  if (activeCamera == nullptr) FATAL("Null pointer !");
+  cullAgainst(*activeCamera, true);
+  sortDrawList();
+  if (fogEnabled == 1) glEnable(GL_FOG);
+  drawSorted([](const Material*) { return true; });
   glDisable(GL_FOG);
 }
