@@ -73,6 +73,13 @@ RawChunk findNode(const std::string& file, int kind, const std::string& name) {
   return RawChunk{};
 }
 
+RawChunk findNamedObject(const std::string& file, const std::string& name) {
+  for (const RawChunk& chunk : rawChunks(file))
+    if (chunk.id == 0x4000 && file.c_str() + chunk.start + 6 == name) return chunk;
+  ADD_FAILURE() << "no named object " << name;
+  return RawChunk{};
+}
+
 uint16_t getU16(const std::string& file, size_t at) {
   return uint16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
 }

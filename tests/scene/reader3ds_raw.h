@@ -22,6 +22,8 @@ std::vector<RawChunk> rawChunks(const std::string& file);
 RawChunk findRaw(const std::string& file, int id, int nth = 0);
 // The keyframer node chunk of kind `kind` whose header carries `name`.
 RawChunk findNode(const std::string& file, int kind, const std::string& name);
+// The named object (0x4000) called `name`.
+RawChunk findNamedObject(const std::string& file, const std::string& name);
 // The first sub-chunk `id` of `parent`.
 RawChunk childOf(const std::string& file, const RawChunk& parent, int id);
 
