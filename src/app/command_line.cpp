@@ -60,6 +60,7 @@ bool parseShot(const char* text, RunOptions* run) {
 CommandLine fail(CommandLine cl, const std::string& message) {
   cl.action = CommandLine::Action::Error;
   cl.error = message;
+  if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   return cl;
 }
 
@@ -70,6 +71,8 @@ const char* usageText() {
          "Plays the demo in the current folder. Without options the setup dialog asks for the mode.\n"
          "\n"
          "  -C, --dir DIR         change to DIR first (program.log and all data are relative to it)\n"
+         "  --preview FILE.3ds    play one scene on its own, looping its keyframes\n"
+         "  --camera NAME         with --preview: look through this camera\n"
          "  --defaults            skip the dialog and use its defaults\n"
          "  --mode WxH            320x240, 640x480, 800x600 or 1024x768\n"
          "  --bpp 16|32           colour depth of the display mode\n"
@@ -110,6 +113,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "-C" || option == "--dir") {
       if (!needsValue("a folder")) return cl;
       cl.directory = value;
+      ++i;
+    } else if (option == "--preview") {
+      if (!needsValue("a .3ds scene file")) return cl;
+      cl.previewScene = value;
+      ++i;
+    } else if (option == "--camera") {
+      if (!needsValue("a camera name")) return cl;
+      cl.previewCamera = value;
       ++i;
     } else if (option == "--defaults") {
       cl.showDialog = false;
@@ -176,5 +187,6 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       return fail(cl, "unknown option " + option + " (see --help)");
     }
   }
+  if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   return cl;
 }

@@ -11,6 +11,8 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Error } action = Action::Run;
   std::string error;      // one line saying what was wrong, for Action::Error
   std::string directory;  // -C / --dir: where the run's files are
+  std::string previewScene;   // --preview: play this .3ds scene instead of the show
+  std::string previewCamera;  // --camera: through this camera (default: the scene's first)
   bool showDialog = true;
   Settings settings;  // the dialog's defaults plus what the options set
   RunOptions run;

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/misc.h"
+#include "app/scene_preview.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "app/window_procedure.h"
@@ -61,9 +62,12 @@ void startGraphics() {
   }
 }
 
-void shutDown() {
+void shutDown(bool preview) {
   logMemoryWasted();
-  demoShutdown();
+  if (preview)
+    previewShutdown();
+  else
+    demoShutdown();
   destroyGlDriver();
   while (platform::showCursor(true) < 0) {
   }
@@ -113,9 +117,13 @@ int runProgram(int argc, const char* const* argv) {
     return 1;
   }
   startGraphics();
-  demoInit();
+  const bool preview = !cl.previewScene.empty();
+  if (preview)
+    previewInit(cl.previewScene.c_str(), cl.previewCamera.c_str());
+  else
+    demoInit();
   logMemoryWasted();
-  runMainLoop(demoFrame, g_run.maxFrames);
-  shutDown();
+  runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
+  shutDown(preview);
   return 0;
 }

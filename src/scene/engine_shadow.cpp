@@ -119,7 +119,10 @@ void PLAYER_3DS::setUpShadows() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  for (int j = 0; j < 256; ++j) ramp[j] = static_cast<unsigned char>(j);
+  // Falling: the fragment's own depth enters the sum as 1 - depth, so that
+  // map + ramp - 1/2 is 1/2 plus how far the emitter sees in front of the
+  // fragment (see shadowPass8Bit).
+  for (int j = 0; j < 256; ++j) ramp[j] = static_cast<unsigned char>(255 - j);
   glDisable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_1D, rampTexture1D);
   glEnable(GL_TEXTURE_1D);
@@ -289,7 +292,9 @@ void PLAYER_3DS::shadowPass8Bit(float alphaBias) {
   if (g_driver->hasRegisterCombiners != 0) {
     programCombinersAlphaSum();
   } else {
-    // Colour: the primary colour; alpha: map alpha + ramp alpha, clamped.
+    // Colour: the primary colour; alpha: stored depth + (1 - fragment depth)
+    // - 1/2, which falls below 1/2 exactly where something nearer to the
+    // emitter hides the fragment.
     glext::glActiveTextureARB(GL_TEXTURE0_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
@@ -303,13 +308,17 @@ void PLAYER_3DS::shadowPass8Bit(float alphaBias) {
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_PREVIOUS_EXT);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, GL_ADD_SIGNED_EXT);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT, GL_PREVIOUS_EXT);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_EXT, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_EXT, GL_SRC_ALPHA);
   }
+  // The alpha test is the depth comparison: a fragment is darkened when the
+  // emitter sees something more than `alphaBias` nearer; its alpha, about
+  // 1/2, then halves what the frame holds.
   darkeningBlend(alphaBias);
+  if (g_driver->hasRegisterCombiners == 0) glAlphaFunc(GL_LESS, 0.5f - alphaBias);
   drawReceivers();
 }
 

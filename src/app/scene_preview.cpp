@@ -1,0 +1,77 @@
+#include "app/scene_preview.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "app/misc.h"
+#include "app/settings.h"
+#include "gfx/gldriver.h"
+#include "gfx/screenshot.h"
+#include "scene/engine.h"
+#include "scene/reader3ds.h"
+#include "script/frame_clock.h"
+
+namespace {
+
+PLAYER_3DS* g_scene = nullptr;
+FrameClock g_clock;
+float g_lastFrame = 0.0f;
+std::string g_camera;
+
+int lastKey(const Track3ds& t) { return t.keyCount > 0 ? t.headers[t.keyCount - 1].frame : 0; }
+
+// The last key frame of any track of the scene: the loop's length.
+int lastKeyFrame(const Scene3ds& s) {
+  int last = 0;
+  for (int i = 0; i < s.objectNodeCount; ++i) {
+    const ObjectNode3ds& n = s.objectNodes[i];
+    last = std::max({last, lastKey(n.position), lastKey(n.rotation), lastKey(n.scale)});
+  }
+  for (int i = 0; i < s.cameraNodeCount; ++i) {
+    const CameraNode3ds& n = s.cameraNodes[i];
+    last = std::max({last, lastKey(n.position), lastKey(n.target), lastKey(n.fov), lastKey(n.roll)});
+  }
+  for (const LightNode3ds* nodes : {s.omniNodes, s.spotNodes}) {
+    const int count = nodes == s.omniNodes ? s.omniNodeCount : s.spotNodeCount;
+    for (int i = 0; i < count; ++i) last = std::max({last, lastKey(nodes[i].position), lastKey(nodes[i].target)});
+  }
+  return last;
+}
+
+
+}  // namespace
+
+void previewInit(const char* scenePath, const char* cameraName) {
+  g_scene = TRACKED_NEW(PLAYER_3DS, scenePath);
+  if (g_scene == nullptr) FATAL("Null pointer !");
+  g_camera = cameraName != nullptr ? cameraName : "";
+  g_lastFrame = static_cast<float>(lastKeyFrame(*g_scene->database));
+  startFrameClock(&g_clock, g_run.fixedStep);
+}
+
+void previewFrame() {
+  const float frameTime = advanceFrameClock(&g_clock);
+  const float sceneTime = g_lastFrame > 0.0f ? std::fmod(frameTime, g_lastFrame + 1.0f) : 0.0f;
+  if (g_camera.empty())
+    g_scene->activeCamera = g_scene->cameras[0];
+  else
+    g_scene->selectCamera(g_camera.c_str());
+  g_driver->setDefaultState();
+  glViewport(0, 0, g_driver->width, g_driver->height);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  g_scene->animate(sceneTime);
+  g_scene->setupView();
+  g_scene->renderObjects();
+  takeDueShots(frameTime);
+  g_driver->swapBuffers();
+}
+
+void previewShutdown() {
+  trackedDelete(g_scene);
+  g_scene = nullptr;
+}
