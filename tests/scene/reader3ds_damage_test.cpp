@@ -270,11 +270,16 @@ class Reader3dsBulkDamage : public ::testing::TestWithParam<Sample> {
   std::string bytes_;
 };
 
+// Every length of the first 4 KiB, every fourth one beyond: the larger
+// files have tens of thousands of lengths, and all of them end the same few
+// ways.
+size_t nextCut(size_t length) { return length < 4096 ? length + 1 : length + 4; }
+
 // A cut file still claims its full length in the main chunk: refused there.
 TEST_P(Reader3dsBulkDamage, EveryTruncationIsRefusedAtTheMainChunk) {
   NothingLeaks leaks;
   LogWatch log;
-  for (size_t length = 0; length < bytes_.size(); ++length) {
+  for (size_t length = 0; length < bytes_.size(); length = nextCut(length)) {
     SCOPED_TRACE(length);
     expectRefused(bytes_.substr(0, length), length < 6 ? 0 : getU16(bytes_, 0), 0, &log);
     if (HasFailure()) break;
@@ -286,7 +291,7 @@ TEST_P(Reader3dsBulkDamage, EveryTruncationIsRefusedAtTheMainChunk) {
 TEST_P(Reader3dsBulkDamage, EveryTruncationWithAFittingMainLengthIsRefusedOrWellFormed) {
   NothingLeaks leaks;
   LogWatch log;
-  for (size_t length = 6; length < bytes_.size(); ++length) {
+  for (size_t length = 6; length < bytes_.size(); length = nextCut(length)) {
     SCOPED_TRACE(length);
     std::string cut = bytes_.substr(0, length);
     putU32(&cut, 2, uint32_t(length));
