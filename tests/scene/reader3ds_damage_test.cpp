@@ -276,7 +276,7 @@ class Reader3dsBulkDamage : public ::testing::TestWithParam<Sample> {
 size_t nextCut(size_t length) { return length < 4096 ? length + 1 : length + 4; }
 
 // A cut file still claims its full length in the main chunk: refused there.
-TEST_P(Reader3dsBulkDamage, EveryTruncationIsRefusedAtTheMainChunk) {
+TEST_P(Reader3dsBulkDamage, CutFilesAreRefusedAtTheMainChunk) {
   NothingLeaks leaks;
   LogWatch log;
   for (size_t length = 0; length < bytes_.size(); length = nextCut(length)) {
@@ -288,7 +288,7 @@ TEST_P(Reader3dsBulkDamage, EveryTruncationIsRefusedAtTheMainChunk) {
 
 // With the main chunk's length made to fit, the cut lands inside some
 // chunk further in (or between chunks, which leaves a valid file).
-TEST_P(Reader3dsBulkDamage, EveryTruncationWithAFittingMainLengthIsRefusedOrWellFormed) {
+TEST_P(Reader3dsBulkDamage, CutFilesWithAFittingMainLengthAreRefusedOrWellFormed) {
   NothingLeaks leaks;
   LogWatch log;
   for (size_t length = 6; length < bytes_.size(); length = nextCut(length)) {
