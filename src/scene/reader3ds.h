@@ -18,6 +18,16 @@
 // Names are kept as the file spells them (at most 63 characters, the 3DS
 // limit is 10 for objects and 16 for materials). Positions and vectors are
 // in the file's Z-up world. Angles as noted per field.
+//
+// Every list (materials, omnis, spots, meshes, cameras, each kind of node)
+// is in file order, and keys are in file order as read. A material without
+// a colour chunk has the editor's default (ambient and diffuse 0.588235,
+// specular 0.898039); where a colour comes both gamma-corrected and linear,
+// the linear one counts. A mapping longer than the vertex list is cut to
+// it; a shorter one is dropped (texelCount 0). Node ids are the 0xB030
+// chunk's, or the node's place among all nodes; the first node with an id
+// answers for it. A camera or spot node without a target node of its name
+// has an empty target track and target parent name.
 #pragma once
 
 #include <cstddef>
