@@ -34,15 +34,18 @@ void defaultMaterial() {
 void defaultUnitEnvironment(bool hasEnvCombine) {
   glDisable(GL_TEXTURE_1D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  if (!hasEnvCombine) return;
+  if (hasEnvCombine) programReplaceCombiner();
+}
+
+}  // namespace
+
+void programReplaceCombiner() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
   glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
   glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
-
-}  // namespace
 
 void GlDriver::setDefaultState() {
   identityTextureMatrix();

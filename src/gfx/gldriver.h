@@ -77,6 +77,11 @@ class GlDriver {
 
 extern GlDriver* g_driver;
 
+// Programs the selected unit's combiner as "the texture replaces the colour"
+// and leaves the environment in GL_MODULATE, so that a later switch to
+// GL_COMBINE starts from a known program.
+void programReplaceCombiner();
+
 // Makes the driver in tracked storage and stores it in g_driver.
 GlDriver* createGlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,
                          int forceVideoMode);

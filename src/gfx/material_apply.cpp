@@ -15,14 +15,6 @@
 
 namespace {
 
-void programCombinerReplace() {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-}
-
 void combineWith(GLint combine) {
   if (g_driver->hasEnvCombine != 1) return;
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
@@ -32,7 +24,7 @@ void combineWith(GLint combine) {
 void resetUnitsForMaterial() {
   for (GLenum unit : {GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
     glext::glActiveTextureARB(unit);
-    if (g_driver->hasEnvCombine) programCombinerReplace();
+    if (g_driver->hasEnvCombine) programReplaceCombiner();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
   }

@@ -44,11 +44,7 @@ void setPixelStorageForShadows() {
 // The combiner of the selected unit back to "texture replaces", generation
 // and texturing off.
 void resetShadowUnit() {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  programReplaceCombiner();
   for (GLenum c : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(c);
   glDisable(GL_TEXTURE_1D);
   glDisable(GL_TEXTURE_2D);
@@ -277,18 +273,14 @@ void PLAYER_3DS::drawReceivers() {
 }
 
 void PLAYER_3DS::shadowPass8Bit(float alphaBias) {
-  glext::glActiveTextureARB(GL_TEXTURE0_ARB);
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  resetShadowUnit();
-  setupShadowTexgen(kShadowMapRole);
-  glext::glActiveTextureARB(GL_TEXTURE1_ARB);
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  resetShadowUnit();
-  setupShadowTexgen(kShadowRampRole);
+  for (ShadowRole role : {kShadowMapRole, kShadowRampRole}) {
+    glext::glActiveTextureARB(role == kShadowMapRole ? GL_TEXTURE0_ARB : GL_TEXTURE1_ARB);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    resetShadowUnit();
+    setupShadowTexgen(role);
+  }
   if (g_driver->hasRegisterCombiners != 0) {
     programCombinersAlphaSum();
   } else {

@@ -77,19 +77,22 @@ class ShadowSceneTest : public ::testing::Test {
   }
   void TearDown() override { delete scene; }
 
+  EmitterView sunView() {
+    EmitterView view{};
+    view.position = scene->findLight("Sun")->position;
+    view.target = scene->findLight("Sun")->target;
+    view.up = Vector3{0, 0, 1};
+    view.nearPlane = 1;
+    view.farPlane = 100;
+    view.fov = 90;
+    view.polygonOffsetUnits = 2;  // two steps of the 8-bit map: no self-shadowing
+    return view;
+  }
   void draw(bool shadows, float alphaBias = 0.0f) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (shadows) {
-      EmitterView view{};
-      view.position = scene->findLight("Sun")->position;
-      view.target = scene->findLight("Sun")->target;
-      view.up = Vector3{0, 0, 1};
-      view.nearPlane = 1;
-      view.farPlane = 100;
-      view.fov = 90;
-      view.polygonOffsetUnits = 2;  // two steps of the 8-bit map: no self-shadowing
-      scene->buildShadowMap(view);
+      scene->buildShadowMap(sunView());
       glClear(GL_COLOR_BUFFER_BIT);
       scene->selectCamera("Cam");
       scene->renderShadowed(alphaBias);
@@ -154,14 +157,7 @@ TEST_F(ShadowSceneTest, ObjectsOutsideTheEmittersViewNeitherCastNorReceive) {
   draw(true);
   for (int i = 0; i < scene->objectCount; ++i)
     if (scene->drawList[i].object == scene->findObject("Far")) EXPECT_EQ(scene->drawList[i].visible, 1);
-  EmitterView view{};
-  view.position = scene->findLight("Sun")->position;
-  view.target = scene->findLight("Sun")->target;
-  view.up = Vector3{0, 0, 1};
-  view.nearPlane = 1;
-  view.farPlane = 100;
-  view.fov = 90;
-  scene->buildShadowMap(view);
+  scene->buildShadowMap(sunView());
   for (int i = 0; i < scene->objectCount; ++i)
     if (scene->drawList[i].object == scene->findObject("Far")) EXPECT_EQ(scene->drawList[i].visible, 0);
 }
