@@ -19,7 +19,9 @@ constexpr int kSize = 64;
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : gl(kSize, kSize) {}
+  // No emission: with the default brightness every surface would glow
+  // white and lighting could not be seen.
+  EngineTest() : gl(kSize, kSize) { g_settings.brightness = 0.0f; }
   // A camera on -y looking at the origin, a cube at the origin.
   void basicScene(SceneBuilder* b, const std::string& material = "Mat") {
     b->material("Mat", {0.8f, 0.8f, 0.8f});
@@ -223,6 +225,42 @@ TEST_F(EngineTest, BlendedObjectsAreDrawnFarToNearAfterOpaqueOnes) {
   for (int i = 0; i < p->objectCount; ++i) order += std::string(p->drawList[i].object->name) + " ";
   EXPECT_EQ(order, "Wall Far Near ");
   EXPECT_GT(p->drawList[1].distance, p->drawList[2].distance);
+  delete p;
+}
+
+TEST_F(EngineTest, OpaqueObjectsAreGroupedByTexture) {
+  std::system("mkdir -p DATA");
+  for (const char* name : {"DATA/a.bmp", "DATA/b.bmp"}) writeSolidBmp24(name, 4, 4, 0x808080);
+  SceneBuilder b;
+  b.material("Second", {1, 1, 1}, "b.bmp");  // loaded first: the smaller texture name
+  b.material("First", {1, 1, 1}, "a.bmp");
+  b.cube("UsesA1", {-3, 0, 0}, 1.0f, "First");
+  b.cube("UsesB", {0, 0, 0}, 1.0f, "Second");
+  b.cube("UsesA2", {3, 0, 0}, 1.0f, "First");
+  b.camera("Cam", {{0, {0, -10, 0}}}, {0, 0, 0}, 60.0f);
+  PLAYER_3DS* p = load(&b);
+  render(p);
+  unsigned last = 0;
+  for (int i = 0; i < p->objectCount; ++i) {
+    const unsigned texture = p->drawList[i].object->material->BaseBind;
+    EXPECT_GE(texture, last) << i;
+    last = texture;
+  }
+  delete p;
+}
+
+TEST_F(EngineTest, UnlitObjectsIgnoreTheLightsAndLightingComesBackAfterThem) {
+  SceneBuilder b;
+  basicScene(&b);
+  b.cube("Next", {3, 0, 0}, 1.0f, "Mat");
+  b.omni("Behind", {0, 1, 0}, {1, 1, 1});  // lights the far sides only
+  PLAYER_3DS* p = load(&b);
+  render(p);
+  const int litFromBehind = brightness(kSize / 2, kSize / 2);
+  p->findObject("Box")->flags = OBJ_NOLIGHT;
+  render(p);
+  EXPECT_GT(brightness(kSize / 2, kSize / 2), litFromBehind + 200);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   delete p;
 }
 
