@@ -51,7 +51,8 @@ class ScopedEnv {
 };
 
 // Records up to `maxBlocks` blocks (16-bit stereo). With skipSilence, the
-// recording starts at the first block that holds any sound. The storage is
+// recording starts at the first block that holds anything but
+// `silenceValue` in every sample. The storage is
 // read by the test only after the tap was deactivated or freed (the layer's
 // lock orders those reads after the tap's writes); `blocks` may be polled
 // at any time.
@@ -65,7 +66,7 @@ struct BlockRecorder {
     const auto* in = static_cast<const int16_t*>(block);
     if (!self->started && self->skipSilence) {
       bool silent = true;
-      for (int i = 0; i < frameCount * 2 && silent; ++i) silent = in[i] == 0;
+      for (int i = 0; i < frameCount * 2 && silent; ++i) silent = in[i] == self->silenceValue;
       if (silent) return block;
     }
     self->started = true;
@@ -83,6 +84,7 @@ struct BlockRecorder {
   std::vector<int> frames;  // frames of each recorded block
   int maxBlocks;
   bool skipSilence;
+  int16_t silenceValue = 0;
   bool started = false;
   std::atomic<int> blocks{0};
 };

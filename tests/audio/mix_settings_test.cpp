@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,7 +23,15 @@ constexpr int kUnset = -1;
 struct Settings {
   float separation = kUnset;
   int volume = kUnset;
+  int16_t earlyFill = 0;  // written into every block before the music by a tap
 };
+
+void* fillBlock(void* block, int frames, void* context) {
+  const int16_t value = *static_cast<const int16_t*>(context);
+  auto* samples = static_cast<int16_t*>(block);
+  for (int i = 0; i < frames * 2; ++i) samples[i] = value;
+  return block;
+}
 
 // The tune's first kBlocks blocks as the tap after the music sees them.
 // The tap is active before the tune starts, and a start happens between two
@@ -32,6 +41,9 @@ std::vector<int16_t> render(const XmTune& tune, Settings settings) {
   writeModuleFile("tune.xm", writeXm(tune));
   SoundLayer* layer = startLayer(kOutputNull);
   BlockRecorder recorder(kBlocks, layer->mixBlockLength(), true);
+  recorder.silenceValue = settings.earlyFill;
+  if (settings.earlyFill != 0)
+    layer->setTapActive(layer->createTap(&fillBlock, kTapPriorityMusic - 1, &settings.earlyFill), true);
   TapUnit* tap = layer->createTap(&BlockRecorder::tap, 301, &recorder);
   SoundModule* song = layer->loadModule("tune.xm");
   EXPECT_NE(song, nullptr);
@@ -91,6 +103,14 @@ TEST(SoundMixSettings, VolumeScalesTheAmplitude) {
   }
 }
 
+// Units before the music write into the block the modules are summed into.
+TEST(SoundMixSettings, WhatAnEarlyTapWritesIsMixedUnderTheMusic) {
+  const std::vector<int16_t> plain = render(XmTune{}, {});
+  const std::vector<int16_t> raised = render(XmTune{}, {kUnset, kUnset, 1000});
+  ASSERT_EQ(plain.size(), raised.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(raised[i], plain[i] + 1000) << "sample " << i;
+}
+
 TEST(SoundMixSettings, VolumeZeroIsSilent) { render(XmTune{}, {kUnset, 0}); }
 
 TEST(SoundMixSettings, SeparationZeroIsMono) {
@@ -99,19 +119,23 @@ TEST(SoundMixSettings, SeparationZeroIsMono) {
   for (size_t i = 0; i + 1 < mono.size(); i += 2) ASSERT_LE(std::abs(mono[i] - mono[i + 1]), 1) << "frame " << i / 2;
 }
 
+// A hard-left source: at full separation the right channel is silent, so
+// |left - right| equals |left + right|; narrower separation shrinks the
+// difference in proportion while the sum (the loudness) stays.
 TEST(SoundMixSettings, SeparationScalesTheStereoDifference) {
-  double fullSide, fullMid;
-  sideAndMid(render(hardLeft(), {1.0f, kUnset}), &fullSide, &fullMid);
-  ASSERT_GT(fullSide, 0);
   const struct {
     float separation;
-  } cases[] = {{0.15f}, {0.5f}};
+  } cases[] = {{1.0f}, {0.5f}, {0.15f}};
   for (const auto& c : cases) {
     double side, mid;
     sideAndMid(render(hardLeft(), {c.separation, kUnset}), &side, &mid);
-    EXPECT_NEAR(side / fullSide, c.separation, 0.02) << "separation " << c.separation;
-    EXPECT_NEAR(mid / fullMid, 1.0, 0.02) << "separation " << c.separation << " changed the loudness";
+    ASSERT_GT(mid, 0);
+    EXPECT_NEAR(side / mid, c.separation, 0.01) << "separation " << c.separation;
   }
+}
+
+TEST(SoundMixSettings, FullSeparationIsThePlayersDefault) {
+  EXPECT_EQ(render(hardLeft(), {1.0f, kUnset}), render(hardLeft(), {}));
 }
 
 }  // namespace

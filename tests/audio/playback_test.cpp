@@ -20,6 +20,17 @@ bool anySound(const BlockRecorder& recorder) {
   return false;
 }
 
+// Frames from the first sample with sound to the last one, inclusive.
+int soundingFrames(const BlockRecorder& recorder) {
+  int first = -1, last = -1;
+  for (size_t i = 0; i < recorder.samples.size(); ++i) {
+    if (recorder.samples[i] == 0) continue;
+    if (first < 0) first = static_cast<int>(i / 2);
+    last = static_cast<int>(i / 2);
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
 class SoundPlayback : public ::testing::TestWithParam<int> {};
 
 TEST_P(SoundPlayback, StartsWithTheSixteenBitMixerAndItsBlockLength) {
@@ -46,6 +57,11 @@ TEST_P(SoundPlayback, TunePlaysToItsEndAndThenReportsFinished) {
   EXPECT_TRUE(waitUntil([&] { return layer->isModuleFinished(song); }));
   layer->freeTap(tap);
   EXPECT_TRUE(anySound(recorder)) << "the tune was never heard by the tap";
+  // Played once: its 16 rows of 2 ticks at 255 BPM last 0.3137 s, and the
+  // last note rings out a little past that; a second pass would double it.
+  const double tuneFrames = 16 * 2 * 2.5 / 255 * 44100;
+  EXPECT_GE(soundingFrames(recorder), tuneFrames);
+  EXPECT_LT(soundingFrames(recorder), tuneFrames * 1.5);
   for (int i = 0; i < recorder.blocks.load(); ++i) EXPECT_EQ(recorder.frames[i], layer->mixBlockLength());
   EXPECT_TRUE(layer->isModuleFinished(song));  // and it stays so
   layer->freeModule(song);

@@ -82,26 +82,6 @@ TEST(SoundTaps, RunInPriorityOrderAroundTheMusic) {
   destroySoundLayer(layer);
 }
 
-TEST(SoundTaps, WhatAnEarlyTapWritesIsMixedUnderTheMusic) {
-  SoundLayer* layer = startLayer(kOutputNull);
-  auto fill = [](void* block, int frames, void*) -> void* {
-    auto* samples = static_cast<int16_t*>(block);
-    for (int i = 0; i < frames * 2; ++i) samples[i] = 1000;
-    return block;
-  };
-  BlockRecorder recorder(2, layer->mixBlockLength(), false);
-  TapUnit* early = layer->createTap(fill, 50, nullptr);
-  TapUnit* late = layer->createTap(&BlockRecorder::tap, 301, &recorder);
-  layer->setTapActive(early, true);
-  layer->setTapActive(late, true);
-  ASSERT_TRUE(waitUntil([&] { return recorder.blocks.load() == 2; }));
-  layer->close();
-  // The first recorded block may predate the early unit's activation.
-  const size_t blockSamples = recorder.samples.size() / 2;
-  for (size_t i = blockSamples; i < recorder.samples.size(); ++i) ASSERT_EQ(recorder.samples[i], 1000) << i;
-  destroySoundLayer(layer);
-}
-
 // ---------------------------------------------------------------- active flag
 
 struct CountingTap {
