@@ -104,9 +104,10 @@ class NullOutput {
 // The system's sound device through SDL audio.
 class DeviceOutput {
  public:
-  // Opens device `driver` (0: the default) at 44100 Hz-class rates with
-  // 16-bit stereo blocks of `blockFrames`; returns the frames per block
-  // obtained, or 0 when there is no working device. The device is paused.
+  // Opens device `driver` (0: the default, n: SDL's n-th device) for 16-bit
+  // stereo at `rate` Hz in blocks of `blockFrames`; returns the frames per
+  // block obtained, or 0 when there is no working device. The device starts
+  // paused, so nothing is mixed before start().
   int open(int driver, int rate, int blockFrames);
   void start(MixChain* chain);
   void close();
