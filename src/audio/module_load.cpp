@@ -3,6 +3,9 @@
 // The player is set to play the module once, without dither (its random
 // dither would make two renderings of one module differ), and silently:
 // libopenmpt's own log would otherwise go to standard error.
+// libopenmpt keeps to its buffers while it plays, with one exception out
+// of our reach: when a song reaches its end it makes a small allocation of
+// its own (on the mixer thread, once per end).
 #include <libopenmpt/libopenmpt.h>
 
 #include <cstdio>

@@ -25,7 +25,7 @@ void header(std::string* out, const XmTune& tune) {
   text(out, "vexmont tests", 20);
   u16(out, tune.version);
   u32(out, 276);  // header size from here: 20 bytes of fields + 256 orders
-  u16(out, 1);    // song length
+  u16(out, tune.orders);
   u16(out, 0);    // restart position
   u16(out, tune.channels);
   u16(out, 1);  // patterns
@@ -33,7 +33,7 @@ void header(std::string* out, const XmTune& tune) {
   u16(out, 1);  // linear frequency table
   u16(out, tune.speed);
   u16(out, tune.bpm);
-  zeros(out, 256);  // order table: pattern 0 once
+  zeros(out, 256);  // order table: pattern 0 at every position
 }
 
 // Every cell packed: a note cell with note and instrument, others empty.

@@ -11,6 +11,7 @@ struct XmTune {
   int speed = 2;        // ticks per row
   int bpm = 255;        // a tick lasts 2.5 / bpm seconds
   int rows = 16;        // 16 rows at speed 2, bpm 255: about 0.31 s
+  int orders = 1;       // song length: the one pattern played this many times
   int note = 49;        // C-4
   int samplePanning = 128;  // 0: hard left, 255: hard right
   int sampleVolume = 64;
