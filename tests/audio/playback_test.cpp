@@ -93,6 +93,30 @@ TEST_P(SoundPlayback, AStoppedTuneIsNotFinishedAndFallsSilent) {
   destroySoundLayer(layer);
 }
 
+// Tunes play side by side up to the chain's limit; one more is refused.
+TEST(SoundPlaybackLimits, MoreTunesThanPlayingSlotsFailToPlay) {
+  ScratchDir dir;
+  XmTune longTune;
+  longTune.speed = 31;
+  longTune.bpm = 32;  // none ends while the test runs
+  writeModuleFile("msx/TUNE00.XM", writeXm(longTune));
+  SoundLayer* layer = startLayer(kOutputNull);
+  constexpr int kSlots = 4;
+  SoundModule* songs[kSlots + 1];
+  for (SoundModule*& song : songs) {
+    song = layer->loadModule("msx/TUNE00.XM");
+    ASSERT_NE(song, nullptr);
+  }
+  for (int i = 0; i < kSlots; ++i) EXPECT_TRUE(layer->playModule(songs[i])) << i;
+  EXPECT_FALSE(layer->playModule(songs[kSlots]));
+  EXPECT_EQ(layer->lastError(), kSoundErrPlay);
+  EXPECT_STREQ(soundErrorText(layer->lastError()), "Playing the sound failed.");
+  // A freed tune gives its slot back.
+  layer->freeModule(songs[0]);
+  EXPECT_TRUE(layer->playModule(songs[kSlots]));
+  destroySoundLayer(layer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, SoundPlayback, ::testing::Values(kOutputNull, kOutputDevice),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == kOutputNull ? "NullOutput" : "Device");
