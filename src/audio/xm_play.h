@@ -1,0 +1,33 @@
+// The music player: eleven XM tunes, msx/TUNE00.XM to msx/TUNE10.XM, played
+// one after the other and round again, with a jump to any tune from the
+// overlay; and a snapshot of the last mixed block, taken on the mixer
+// thread, for the level bars and the music-driven effects.
+// Lifecycle: musicStart once after loading, musicService at the start of
+// every frame, musicStop at shutdown. Main thread only, except the tap.
+#pragma once
+
+#include <cstdint>
+
+namespace audio {
+class SoundLayer;
+}
+
+constexpr int kTuneCount = 11;
+
+void musicStart();
+void musicService();
+void musicSelect(int index);
+int musicCurrentTune();
+void musicStop();
+// `count` level values 0..65530 of the audio playing now; 0 (values left
+// alone) while the player is not running.
+int musicReadLevels(uint16_t* values, int count);
+
+// Where the player plays: a layer of the caller's (tests hand it a fake)
+// instead of the real one musicStart would make; null restores the real
+// one. `silent` picks the null output for the real layer.
+void setMusicSoundLayer(audio::SoundLayer* layer);
+void setMusicSilent(bool silent);
+// The wall clock the playback position is measured with, in milliseconds
+// (tests make it stand still); null restores the real clock.
+void setMusicClock(double (*clockMs)());
