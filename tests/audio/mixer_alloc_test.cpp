@@ -1,11 +1,14 @@
 // The mixer thread allocates nothing while tunes play and taps run: not our
 // chain, not the module player, not the taps' plumbing. The sanitizer's
 // allocation hooks count every allocation and release made on the thread
-// the taps run on (recognised by a thread-local mark the first tap sets).
+// the taps run on (recognised by its kernel thread id, which the first tap
+// records; a thread-local mark could be inherited by a later thread).
 // Without a sanitizer runtime the hooks do not exist and the test is
 // skipped. (libopenmpt itself allocates a little once when a song reaches
 // its end; the tune here is stopped long before that.)
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -23,21 +26,29 @@ namespace {
 
 using namespace audio;
 
-thread_local bool t_onMixerThread = false;
+std::atomic<pid_t> g_mixerThread{0};
+std::atomic<bool> g_counting{false};
 std::atomic<int> g_mixerAllocations{0};
 std::atomic<int> g_mixerReleases{0};
 
 void onMalloc(const volatile void*, size_t) {
-  if (t_onMixerThread) g_mixerAllocations.fetch_add(1);
+  if (g_counting.load() && gettid() == g_mixerThread.load()) g_mixerAllocations.fetch_add(1);
 }
 
 void onFree(const volatile void*) {
-  if (t_onMixerThread) g_mixerReleases.fetch_add(1);
+  if (g_counting.load() && gettid() == g_mixerThread.load()) g_mixerReleases.fetch_add(1);
+}
+
+// Hooks cannot be removed once installed; they are installed once per
+// process and count only while a test has counting switched on.
+void installHooksOnce() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+  (void)installed;
 }
 
 // First in the chain: marks the thread, and counts blocks.
 void* markThread(void* block, int, void* context) {
-  t_onMixerThread = true;
+  g_mixerThread.store(gettid());
   static_cast<std::atomic<int>*>(context)->fetch_add(1);
   return block;
 }
@@ -61,7 +72,10 @@ TEST_P(MixerAllocations, NoneWhileTunesPlayAndTapsRun) {
   layer->setTapActive(marker, true);
   layer->setTapActive(tap, true);
   ASSERT_TRUE(waitUntil([&] { return blocks.load() >= 2; }));  // the thread is marked
-  __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+  installHooksOnce();
+  g_mixerAllocations.store(0);
+  g_mixerReleases.store(0);
+  g_counting.store(true);
   auto blocksPass = [&](int count) {
     const int until = blocks.load() + count;
     return waitUntil([&] { return blocks.load() >= until; });
@@ -74,7 +88,7 @@ TEST_P(MixerAllocations, NoneWhileTunesPlayAndTapsRun) {
   layer->stopModule(song);
   ASSERT_TRUE(blocksPass(3));
   layer->setTapActive(marker, false);
-  __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+  g_counting.store(false);
   EXPECT_EQ(g_mixerAllocations.load(), 0);
   EXPECT_EQ(g_mixerReleases.load(), 0);
   destroySoundLayer(layer);
