@@ -84,7 +84,8 @@ const char* usageText() {
          "  --windowed            an ordinary window, no display-mode switch\n"
          "  --no-renormalize      leave normals as the scenes give them\n"
          "  --brightness 0..100   brightness in percent\n"
-         "  --headless            no window on screen and no sound device (implies --windowed)\n"
+         "  --headless            no window on screen and no sound device (implies --windowed, --silent)\n"
+         "  --silent              play without a sound device\n"
          "  --frames N            leave after N rendered frames\n"
          "  --fixed-step          advance exactly one frame per rendered frame\n"
          "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (repeatable)\n"
@@ -168,8 +169,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--no-renormalize") {
       cl.settings.renormalizeNormals = 0;
       cl.showDialog = false;
+    } else if (option == "--silent") {
+      cl.run.silent = true;
     } else if (option == "--headless") {
       cl.run.headless = true;
+      cl.run.silent = true;
       cl.settings.forceVideoMode = 0;
       cl.showDialog = false;
     } else if (option == "--frames") {

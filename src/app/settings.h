@@ -41,6 +41,7 @@ struct Shot {
 
 struct RunOptions {
   bool headless = false;
+  bool silent = false;     // no sound device: the music mixes in real time and is not heard
   bool fixedStep = false;  // one frame per rendered frame instead of the wall clock
   int maxFrames = -1;      // leave the main loop after this many frames; -1: no limit
   Shot shots[kMaxShots] = {};

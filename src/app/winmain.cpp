@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "app/window_procedure.h"
+#include "audio/xm_play.h"
 #include "gfx/gldriver.h"
 #include "platform/platform.h"
 #include "script/demo.h"
@@ -101,6 +102,7 @@ int runProgram(int argc, const char* const* argv) {
     return 2;
   }
   g_run = cl.run;
+  setMusicSilent(g_run.silent);
   if (!platform::initVideo(g_run.headless)) {
     std::fprintf(stderr, "vexmont: no video driver could be started\n");
     return 1;

@@ -46,6 +46,9 @@ TEST(CommandLineTest, RunOptions) {
   EXPECT_TRUE(cl.run.headless);
   EXPECT_FALSE(cl.showDialog);
   EXPECT_EQ(cl.settings.forceVideoMode, 0);  // headless implies a window
+  EXPECT_TRUE(cl.run.silent);                 // and no sound device
+  EXPECT_FALSE(parse({}).run.silent);
+  EXPECT_TRUE(parse({"--silent"}).run.silent);
   EXPECT_EQ(cl.run.maxFrames, 5);
   EXPECT_TRUE(cl.run.fixedStep);
   ASSERT_EQ(cl.run.shotCount, 2);
