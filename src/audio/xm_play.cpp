@@ -192,21 +192,67 @@ void musicStop() {
   p = Player{};
 }
 
-int musicReadLevels(uint16_t* values, int count) {
-  const Player& p = g_player;
-  if (p.running == 0) return 0;
-  std::lock_guard<std::mutex> hold(g_snapshotLock);
-  // The frame audible now: how long ago the block was mixed, at 44100 Hz,
-  // with one wrap of the second allowed for.
-  double elapsed = (msWithinSecond() - p.snapshotStampMs) * 0.001;
+namespace {
+
+// The frame of the snapshot audible now: how long ago the block was mixed,
+// at 44100 Hz, with one wrap of the second allowed for. Under the lock.
+int playbackPosition() {
+  double elapsed = (msWithinSecond() - g_player.snapshotStampMs) * 0.001;
   if (elapsed < 0.0) elapsed += 1.0;
-  const int position = static_cast<int>(elapsed * kMixRate);
+  return static_cast<int>(elapsed * kMixRate);
+}
+
+// Frame indices stay inside the block (its end included: the spare bytes).
+int clampFrame(int k) {
+  if (k < 0) return 0;
+  return k > g_player.snapshotFrames ? g_player.snapshotFrames : k;
+}
+
+// Sums of the channel levels over the 16 frames around the audible one.
+void levelSums(float* left, float* right) {
+  std::lock_guard<std::mutex> hold(g_snapshotLock);
+  const int position = playbackPosition();
+  *left = *right = 0.0f;
+  for (int i = -8; i < 8; ++i) {
+    const int k = clampFrame(position + i);
+    *left += channelLevel(k, 0);
+    *right += channelLevel(k, 1);
+  }
+}
+
+constexpr float kIdleLevel = 0.5f;
+
+}  // namespace
+
+int musicReadLevels(uint16_t* values, int count) {
+  if (g_player.running == 0) return 0;
+  std::lock_guard<std::mutex> hold(g_snapshotLock);
+  const int position = playbackPosition();
   for (int i = 0; i < count; ++i) {
-    int k = position + i;
-    if (k < 0) k = 0;
-    if (k > p.snapshotFrames) k = p.snapshotFrames;
+    const int k = clampFrame(position + i);
     const float sum = channelLevel(k, 0) + channelLevel(k, 1);
     values[i] = static_cast<uint16_t>(static_cast<int>(sum * 32765.0f));
   }
   return count;
+}
+
+float musicLevel() {
+  if (g_player.running == 0) return kIdleLevel;
+  float left, right;
+  levelSums(&left, &right);
+  return (left * 0.125f + right * 0.125f) * 0.5f;
+}
+
+float musicLevelLeft() {
+  if (g_player.running == 0) return kIdleLevel;
+  float left, right;
+  levelSums(&left, &right);
+  return left * 0.125f;
+}
+
+float musicLevelRight() {
+  if (g_player.running == 0) return kIdleLevel;
+  float left, right;
+  levelSums(&left, &right);
+  return right * 0.125f;
 }

@@ -23,6 +23,14 @@ void musicStop();
 // alone) while the player is not running.
 int musicReadLevels(uint16_t* values, int count);
 
+// Music meters for the music-driven effects, from the 16 frames around the
+// audible one: musicLevel is the mean left plus the mean right level,
+// musicLevelLeft/Right twice one channel's mean; each 0..2, and 0.5 while
+// the player is not running.
+float musicLevel();
+float musicLevelLeft();
+float musicLevelRight();
+
 // Where the player plays: a layer of the caller's (tests hand it a fake)
 // instead of the real one musicStart would make; null restores the real
 // one. `silent` picks the null output for the real layer.

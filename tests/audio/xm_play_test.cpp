@@ -116,6 +116,22 @@ TEST_F(MusicPlayerTest, PositionFollowsTheClockAndIsClampedToTheBlock) {
   EXPECT_EQ(value, 0);
 }
 
+TEST_F(MusicPlayerTest, MetersAverageTheFramesAroundTheAudibleOne) {
+  EXPECT_EQ(musicLevel(), 0.5f);  // not running
+  EXPECT_EQ(musicLevelLeft(), 0.5f);
+  musicStart();
+  std::vector<int16_t> b = block(1024, 16384, 8192);  // left 0.5, right 0.25
+  layer.mixBlock(b.data(), 1024);
+  g_nowMs = 5001.0;  // 44 frames in: all 16 frames around it inside the block
+  EXPECT_FLOAT_EQ(musicLevelLeft(), 1.0f);   // twice the mean
+  EXPECT_FLOAT_EQ(musicLevelRight(), 0.5f);
+  EXPECT_FLOAT_EQ(musicLevel(), 0.75f);      // mean left + mean right
+  g_nowMs = 5000.0;  // at the block's start the frames before it clamp to frame 0
+  EXPECT_FLOAT_EQ(musicLevelLeft(), 1.0f);
+  musicStop();
+  EXPECT_EQ(musicLevelRight(), 0.5f);
+}
+
 TEST_F(MusicPlayerTest, StopReleasesEverythingAndLevelsReadZero) {
   const int baseline = memoryWasted();
   musicStart();
