@@ -14,6 +14,11 @@ struct Camera;
 
 extern Layer g_layer;  // the current layer
 
+// 1 while the current layer draws with shadows (set by selectLayer and the
+// engine block).
+int layerShadowPass();
+void setActiveCameraName(const char* name);
+
 // ---------------------------------------------------------------- shared helpers
 // The placement block from a script's values: axis (0,0,0) means (1,0,0) and
 // is then made unit length; zero scale components become 1; a non-null

@@ -1,0 +1,71 @@
+#include <cmath>
+#include <cstdio>
+
+#include "app/misc.h"
+#include "efx/layer_local.h"
+#include "gfx/material.h"
+#include "scene/engine.h"
+
+void fillPlacement(Placement* p, const float* origin, float angle, const float* axis, const float* scale,
+                   const char* emitterName) {
+  p->origin = Vector3{origin[0], origin[1], origin[2]};
+  p->angle = angle;
+  Vector3 a{axis[0], axis[1], axis[2]};
+  if (a.x == 0.0f && a.y == 0.0f && a.z == 0.0f) a = Vector3{1.0f, 0.0f, 0.0f};
+  const double length = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
+  if (length > 0.0) a = Vector3{float(a.x / length), float(a.y / length), float(a.z / length)};
+  p->axis = a;
+  p->scale = Vector3{scale[0] == 0.0f ? 1.0f : scale[0], scale[1] == 0.0f ? 1.0f : scale[1],
+                     scale[2] == 0.0f ? 1.0f : scale[2]};
+  p->hasEmitter = emitterName != nullptr;
+  std::snprintf(p->emitterName, sizeof p->emitterName, "%s", emitterName != nullptr ? emitterName : "");
+}
+
+Matrix34 placementMatrix(const Placement& p) {
+  Matrix34 m;
+  composeTRS34(p.origin.x, p.origin.y, p.origin.z, p.angle, p.axis.x, p.axis.y, p.axis.z, p.scale.x, p.scale.y,
+               p.scale.z, &m);
+  return m;
+}
+
+void placeEffect(Placement* p, GlObject* sceneObject) {
+  if (p->hasEmitter != 1 || g_layer.scene == nullptr || sceneObject == nullptr) return;
+  if (const Light* light = g_layer.scene->findLight(p->emitterName)) {
+    p->origin = light->position;
+    sceneObject->worldMatrix = placementMatrix(*p);
+  } else if (const GlObject* object = g_layer.scene->findObject(p->emitterName)) {
+    sceneObject->worldMatrix = object->worldMatrix;
+  }
+}
+
+Material* loadEffectMaterial(const char* texinfoPath) {
+  Material* m = TRACKED_NEW(Material);
+  if (m == nullptr) FATAL("Null pointer !");
+  m->syncTexinfo(texinfoPath, 2);
+  m->load();
+  return m;
+}
+
+void releaseEffectMaterial(Material* material) {
+  if (material == nullptr) return;
+  material->unload();
+  trackedDelete(material);
+}
+
+GlObject* addEffectObject(Material* material, const char* format, int* counter, const Matrix34& world,
+                          const float* boxMin, const float* boxMax) {
+  if (g_layer.scene == nullptr) FATAL("Null pointer !");
+  char name[128];
+  std::snprintf(name, sizeof name, format, *counter);
+  ++*counter;
+  return g_layer.scene->addObject(material, name, world, boxMin, boxMax, drawEffectObject);
+}
+
+void drawEffectObject(GlObject* object) {
+  // The first kind that owns the object decides, even when it is inactive.
+  if (drawParticleObject(&g_layer, object)) return;
+  if (drawMetaballObject(&g_layer, object)) return;
+  if (drawKnotObject(&g_layer, object)) return;
+  if (drawAnimCharObject(&g_layer, object)) return;
+  drawTackleObject(&g_layer, object);
+}
