@@ -1,0 +1,136 @@
+// Drawing the overlay: the screen-space set-up, the one quad every picture
+// is drawn with, and the frame's content by time window: loader and logo,
+// nothing, then the interactive layer with the closing sequence on top.
+#include <GL/gl.h>
+
+#include "app/misc.h"
+#include "app/settings.h"
+#include "gfx/gldriver.h"
+#include "gfx/material.h"
+#include "ui/overlay_local.h"
+
+namespace {
+
+constexpr float kLogoFrom = 450.0f;   // loader starts cross-fading into the logo
+constexpr float kLogoFull = 600.0f;   // logo alone, starts fading out
+constexpr float kLogoGone = 750.0f;
+constexpr float kFadeFrames = 150.0f;
+constexpr float kButtonPictureAlpha = 0.75f;
+
+void fullScreen(Material* picture, float alpha, int fade) {
+  beginOverlayPicture(picture, 1);
+  drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+}
+
+// The logo is drawn as a brightness fade (its blend adds to what lies
+// under it); the loader fades by its alpha.
+void drawLoaderAndLogo(float t) {
+  const OverlayPictures& p = g_overlayPictures;
+  if (t < kLogoFull) {
+    fullScreen(p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0);
+    fullScreen(p.logo, (t - kLogoFrom) / kFadeFrames, 1);
+  } else if (t < kLogoGone) {
+    fullScreen(p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1);
+  }
+}
+
+// A corner button: the mouse-over picture while the cursor is on it.
+void drawCornerButton(const ScreenArea& area, Material* over, Material* away) {
+  const bool hovered = area.contains(g_overlay.mouseU, g_overlay.mouseV);
+  beginOverlayPicture(hovered ? over : away, 1);
+  drawOverlayQuad(area.x0, area.y0, area.x1, area.y1, kButtonPictureAlpha, 0, 1.0f, 1.0f, 1.0f);
+}
+
+void drawCursor() {
+  const OverlayState& s = g_overlay;
+  beginOverlayPicture(g_overlayPictures.cursor, 1);
+  drawOverlayQuad(s.mouseU, s.mouseV, s.mouseU + kCursorWidth, s.mouseV + kCursorHeight, 1.0f, 0, 1.0f, 1.0f,
+                  1.0f);
+}
+
+void drawInteractive(float t) {
+  if (g_overlay.endingStarted == 0) overlayHandleInput(t);
+  drawOverlayPanel(t);
+  drawCornerButton(kExitArea, g_overlayPictures.exitOver, g_overlayPictures.exitAway);
+  drawCornerButton(kPanelButtonArea, g_overlayPictures.panelOver, g_overlayPictures.panelAway);
+  drawLevelBars();
+  drawCursor();
+  if (g_overlay.endingStarted == 1) drawClosingSequence(t);
+}
+
+}  // namespace
+
+void beginOverlayPicture(Material* material, int setup) {
+  if (material == nullptr) FATAL("Null pointer !");
+  if (setup) {
+    g_driver->setDefaultState();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glScalef(1.0f, -1.0f, 1.0f);  // y grows downwards
+    glTranslatef(0.0f, -1.0f, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  material->apply(0.0f);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+}
+
+void drawOverlayQuad(float x0, float y0, float x1, float y1, float alpha, int fade, float r, float g, float b) {
+  if (alpha <= 0.0f) return;
+  if (alpha > 1.0f) alpha = 1.0f;
+  const bool tinted = alpha < 1.0f;
+  if (tinted) {
+    glEnable(GL_COLOR_MATERIAL);
+    if (fade)
+      glColor4f(alpha, alpha, alpha, 1.0f);
+    else
+      glColor4f(r, g, b, alpha);
+  }
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(x0, y0);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(x1, y0);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(x1, y1);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(x0, y1);
+  glEnd();
+  if (tinted) {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_COLOR_MATERIAL);
+  }
+}
+
+// The two end pictures come in one after the other, then black; the frame
+// that reaches the end sets playbackFinished and the main loop stops after
+// it.
+void drawClosingSequence(float t) {
+  const OverlayPictures& p = g_overlayPictures;
+  const float e = t - g_overlay.endStartTime;
+  if (e < 80.0f) {
+    fullScreen(p.endCover1, e / 80.0f, 0);
+    return;
+  }
+  fullScreen(p.endCover1, 1.0f, 0);
+  if (e <= 200.0f) return;
+  fullScreen(p.endCover2, e < 280.0f ? (e - 200.0f) / 80.0f : 1.0f, 0);
+  if (e <= 320.0f) return;
+  if (e < kClosingFrames) {
+    fullScreen(p.black, (e - 320.0f) / 50.0f, 0);
+    return;
+  }
+  playbackFinished = 1;
+  fullScreen(p.black, 1.0f, 0);
+}
+
+void overlayDraw(float time) {
+  if (time < kLogoGone)
+    drawLoaderAndLogo(time);
+  else if (time >= kInteractiveFrom)
+    drawInteractive(time);
+}

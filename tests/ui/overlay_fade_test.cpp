@@ -1,0 +1,132 @@
+// The loader and logo before the interactive layer, and the pictures and
+// their failures.
+#include <string>
+
+#include "app/misc.h"
+#include "gfx/material.h"
+#include "overlay_fixture.h"
+
+namespace {
+
+// The loader is red, the logo green, the screen cleared to black. The logo
+// brightens what lies under it by its own colour, so at frame 525 half the
+// loader's red stays under half the logo's green.
+TEST_F(OverlayTest, LoaderCrossFadesIntoTheLogoWhichFadesOut) {
+  struct Case {
+    float t;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {0.0f, 255, 0, 0},    // the loader alone
+      {449.0f, 255, 0, 0},  // still the loader alone
+      {525.0f, 128, 128, 0},
+      {599.0f, 2, 253, 0},
+      {600.0f, 0, 255, 0},  // the logo alone
+      {700.0f, 0, 85, 0},   // a third of its brightness
+      {749.0f, 0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    frame(c.t);
+    EXPECT_RGB_NEAR(at(0.5f, 0.5f), c.r, c.g, c.b, 8);
+    EXPECT_RGB_NEAR(at(0.01f, 0.99f), c.r, c.g, c.b, 8);  // over the whole screen
+  }
+}
+
+TEST_F(OverlayTest, NothingIsDrawnAndNoInputReadBetweenTheLogoAndTheInteractiveLayer) {
+  for (float t : {750.0f, 1000.0f, 1749.0f}) {
+    SCOPED_TRACE(t);
+    clickAt(490, 5);  // on the panel button
+    g_input.lastKey = 37;
+    frame(t, 0x336699);
+    for (float v : {0.01f, 0.5f, 0.999f}) EXPECT_RGB_NEAR(at(0.5f, v), 0x33, 0x66, 0x99, 1);
+    EXPECT_RGB_NEAR(at(0.985f, 0.01f), 0x33, 0x66, 0x99, 1);  // no exit button
+    EXPECT_EQ(g_input.mouseButtons, kClickLeft);
+    EXPECT_EQ(g_input.lastKey, 37);
+    EXPECT_EQ(overlayState().panelTarget, 0);
+    EXPECT_EQ(musicCurrentTune(), 0);
+  }
+}
+
+TEST_F(OverlayTest, PicturesAreBuiltWithTheirBlendRules) {
+  // The logo adds itself over what lies under it.
+  frame(600.0f, 0x800000);
+  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 128, 255, 0, 8);
+  // The button table in screen space: 512ths of the screen.
+  const OverlayButton* b = overlayButtons();
+  EXPECT_FLOAT_EQ(b[0].x, 231.0f / 512.0f);
+  EXPECT_FLOAT_EQ(b[0].y, 69.0f / 512.0f);
+  EXPECT_FLOAT_EQ(b[10].width, 175.0f / 512.0f);
+  EXPECT_FLOAT_EQ(b[10].height, 34.0f / 512.0f);
+  for (int i = 0; i < kTuneCount; ++i) {
+    ASSERT_NE(b[i].material, nullptr);
+    EXPECT_EQ(b[i].material->AlphaCalc, TEX_CLRBLEND1);
+    EXPECT_EQ(b[i].material->MipMap, 0);
+  }
+}
+
+TEST_F(OverlayTest, LoadingAgainConvertsTheTableFromTheSameNumbers) {
+  overlayFree();
+  overlayLoad();
+  EXPECT_FLOAT_EQ(overlayButtons()[4].x, 365.0f / 512.0f);
+}
+
+TEST_F(OverlayTest, PictureLoaderFlags) {
+  struct Case {
+    int logoBlend, stencil, colourBlend;
+    unsigned destAlpha;
+    int alphaCalc;
+  };
+  const Case cases[] = {
+      {0, 0, 0, GL_ONE_MINUS_SRC_ALPHA, TEX_SOLID},   {1, 0, 0, GL_ONE_MINUS_SRC_COLOR, TEX_SOLID},
+      {0, 1, 0, GL_ONE_MINUS_SRC_ALPHA, TEX_STENCIL}, {0, 0, 1, GL_ONE_MINUS_SRC_ALPHA, TEX_CLRBLEND1},
+      {0, 1, 1, GL_ONE_MINUS_SRC_ALPHA, TEX_CLRBLEND1},
+  };
+  for (const Case& c : cases) {
+    Material* m = overlayPicture("Data/panel0.png", c.logoBlend, c.stencil, c.colourBlend, 1.0f);
+    EXPECT_STREQ(m->BaseName, "Data/panel0.png");
+    EXPECT_EQ(m->SourceAlpha, static_cast<unsigned>(GL_SRC_ALPHA));
+    EXPECT_EQ(m->DestAlpha, c.destAlpha);
+    EXPECT_EQ(m->AlphaCalc, c.alphaCalc);
+    EXPECT_EQ(m->Textured, 1);
+    EXPECT_EQ(m->Repeat, 1);
+    EXPECT_EQ(m->MipMap, 0);
+    EXPECT_EQ(m->Alpha, 1.0f);
+    EXPECT_NE(m->BaseBind, 0u);
+    m->unload();
+    trackedDelete(m);
+  }
+}
+
+TEST_F(OverlayTest, AMissingPictureIsFatalWithTheMaterialsMessage) {
+  overlayFree();
+  std::remove("Data/butts/7.png");
+  FatalTrap trap;
+  try {
+    overlayLoad();
+    ADD_FAILURE() << "loaded without the picture";
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.message, "Texture (data/butts/7.png)() preload error ![base]");
+  }
+}
+
+TEST_F(OverlayTest, DrawingWithoutThePicturesIsFatal) {
+  overlayFree();
+  FatalTrap trap;
+  for (float t : {100.0f, 1800.0f}) {
+    try {
+      overlayDraw(t);
+      ADD_FAILURE() << "drew at " << t;
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.message, "Null pointer !");
+    }
+  }
+  try {
+    beginOverlayPicture(nullptr, 0);
+    ADD_FAILURE();
+  } catch (const FatalExit& e) {
+    EXPECT_EQ(e.message, "Null pointer !");
+  }
+}
+
+}  // namespace
