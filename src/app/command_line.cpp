@@ -89,6 +89,8 @@ const char* usageText() {
          "  --frames N            leave after N rendered frames\n"
          "  --fixed-step          advance exactly one frame per rendered frame\n"
          "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (repeatable)\n"
+         "  --start FRAME         begin the timeline at FRAME\n"
+         "  --check               load everything the timeline names, report, and play nothing\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults.\n";
 }
@@ -181,6 +183,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!parseInt(value, &n) || n < 0) return badValue();
       cl.run.maxFrames = n;
       ++i;
+    } else if (option == "--start") {
+      if (!needsValue("a frame")) return cl;
+      if (!parseFloat(value, &cl.run.startFrame)) return badValue();
+      ++i;
+    } else if (option == "--check") {
+      cl.run.check = true;
+      cl.run.headless = true;
+      cl.run.silent = true;
+      cl.settings.forceVideoMode = 0;
+      cl.showDialog = false;
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {

@@ -80,6 +80,14 @@ void shutDown(bool preview) {
   writeLog("\n Program finished normaly !");
 }
 
+// --check: everything loaded without a fatal error; say what the show holds.
+void printCheckSummary() {
+  const DemoCounts c = demoCounts();
+  std::printf("timeline.mx: %i layouts, %i layers, %i scenes, %i materials, %i textures\n", c.layouts, c.layers,
+              c.scenes, c.materials, c.textures);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int runProgram(int argc, const char* const* argv) {
@@ -125,7 +133,10 @@ int runProgram(int argc, const char* const* argv) {
   else
     demoInit();
   logMemoryWasted();
-  runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
+  if (g_run.check && !preview)
+    printCheckSummary();
+  else
+    runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
   shutDown(preview);
   return 0;
 }

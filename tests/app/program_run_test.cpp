@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_folder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,6 +34,7 @@ PngSize pngSize(const std::string& path) {
 
 class ProgramRunTest : public ::testing::Test {
  protected:
+  ProgramRunTest() { demo::writeMinimalShow(); }
   ScratchDir dir;
   std::string log() const { return readWholeFile("program.log"); }
 };
@@ -82,7 +84,7 @@ TEST_F(ProgramRunTest, EachRunAppendsItsOwnHeader) {
 
 TEST_F(ProgramRunTest, DirectoryOptionMovesTheLog) {
   ASSERT_EQ(runVexmont({"-C", dir.path() + "/..", "--help"}).status, 0);
-  std::system("mkdir -p sub");
+  std::system("mkdir -p sub && cp -r DATA flare msx scene.3ds main.txt layout.txt timeline.mx sub/");
   ASSERT_EQ(runVexmont({"-C", "sub", "--headless", "--frames", "1"}).status, 0);
   EXPECT_NE(readWholeFile("sub/program.log").find("Program finished normaly !"), std::string::npos);
   EXPECT_EQ(readWholeFile("program.log"), "");
