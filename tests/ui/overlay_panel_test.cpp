@@ -1,5 +1,6 @@
 // The interactive layer: the panel's slide, its buttons and their colours,
 // the corner buttons, the cursor and the previous/next keys.
+#include "gfx/screenshot.h"
 #include "overlay_fixture.h"
 
 namespace {
@@ -87,6 +88,7 @@ TEST_F(OverlayTest, ButtonsAreGreenUnderTheCursorYellowForThePlayingTuneGreyOthe
   EXPECT_RGB_NEAR(centre(5), 13, 255, 13, 6);
   EXPECT_RGB_NEAR(centre(0), 255, 255, 13, 6);
   for (int i : {1, 4, 10}) EXPECT_RGB_NEAR(centre(i), 158, 158, 158, 6);
+  writeBackBufferPng(VEXMONT_TEST_OUTPUT_DIR "/overlay-panel.png", kScreen, kScreen);
   // Off every button: none hovered, the panel's own white between them.
   moveTo(10, 300);
   frame(t + 1.0f);
