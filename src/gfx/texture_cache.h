@@ -17,6 +17,7 @@ struct CachedTexture {
   int mipMap;
   int repeat;
   float alpha;  // 0..1
+  int width, height;  // the size the load reported, reported again on every hit
   CachedTexture* next;
 };
 

@@ -132,6 +132,10 @@ unsigned GlDriver::findCachedTexture(const char* name, int alphaCalc, int mipMap
     if (strcasecmp(t->name, name) == 0 && t->alphaCalc == alphaCalc && t->mipMap == mipMap &&
         t->repeat == repeat && t->alpha == alpha) {
       ++t->refCount;
+      // A hit reports the shared texture's own size: the material asking
+      // for it copies the driver's last size as its texture's size.
+      lastTextureWidth = t->width;
+      lastTextureHeight = t->height;
       return t->texture;
     }
   }
@@ -148,6 +152,8 @@ void GlDriver::cacheTexture(unsigned texture, const char* name, int alphaCalc, i
   record->mipMap = mipMap;
   record->repeat = repeat;
   record->alpha = alpha;
+  record->width = lastTextureWidth;
+  record->height = lastTextureHeight;
   CachedTexture** tail = &textureCache;
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = record;

@@ -106,6 +106,19 @@ TEST_F(TextureCacheTest, SameFileAndSettingsShareOneTextureIgnoringCase) {
   EXPECT_EQ(memoryWasted(), baseline);
 }
 
+TEST_F(TextureCacheTest, HitReportsTheSharedTexturesOwnSize) {
+  writeSolidBmp24("small.bmp", 16, 32, 0x808080);
+  writeSolidBmp24("large.bmp", 64, 64, 0x808080);
+  const unsigned small = d()->loadTexture("small.bmp", TEX_SOLID, 0, 1, 1.0f);
+  const unsigned large = d()->loadTexture("large.bmp", TEX_SOLID, 0, 1, 1.0f);
+  EXPECT_EQ(d()->lastTextureWidth, 64);
+  // A second user of the small picture must not be told the large one's size.
+  EXPECT_EQ(d()->loadTexture("SMALL.BMP", TEX_SOLID, 0, 1, 1.0f), small);
+  EXPECT_EQ(d()->lastTextureWidth, 16);
+  EXPECT_EQ(d()->lastTextureHeight, 32);
+  for (unsigned t : {small, small, large}) d()->releaseTexture(t);
+}
+
 TEST_F(TextureCacheTest, OddSizesAreResampledWithAWarning) {
   struct Case {
     int width, height, texWidth, texHeight;
