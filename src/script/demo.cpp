@@ -16,6 +16,7 @@
 #include "script/frame_clock.h"
 #include "script/layout.h"
 #include "script/timeline_file.h"
+#include "ui/overlay.h"
 
 namespace {
 
@@ -82,7 +83,12 @@ void demoInit() {
   g_timeline = Timeline{};
   readTimeline(kTimelineFile, &g_timeline, loadNewLayout, nullptr);
   if (g_timeline.layoutCount == 0) FATAL("No scenes in pool !");
-  if (!g_run.check) musicStart();
+  // --check loads what the timeline names; the panel and the music are
+  // the player's, not the show's.
+  if (!g_run.check) {
+    overlayLoad();
+    musicStart();
+  }
   startFrameClock(&g_clock, g_run.fixedStep);
   g_clock.frame = g_run.startFrame;
   g_playing = 1;
@@ -101,6 +107,7 @@ void demoFrame() {
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
+  overlayDraw(g_clock.frame);
   takeDueShots(g_clock.frame);
   g_driver->swapBuffers();
 }
@@ -120,6 +127,7 @@ void demoShutdown() {
     g_loader = nullptr;
   }
   GL_ERROR_CHECK();
+  if (!g_run.check) overlayFree();
 }
 
 float demoFrameTime() { return g_clock.frame; }

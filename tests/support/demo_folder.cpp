@@ -37,6 +37,17 @@ void writeShowBasics() {
   writeSolidJpeg("flare/CANDLE.JPG", 16, 16, 255, 255, 255);
   writeSolidGif("flare/FAR1.GIF", 4, 4, 0xFFFFFF);
   for (int i = 1; i <= 13; ++i) writeSolidGif("flare/NEAR" + std::to_string(i) + ".GIF", 4, 4, 0xFFFFFF);
+  // The panel's pictures; data files are found ignoring letter case, so
+  // "Data/" and "data/butts/" are these folders too.
+  makeFolder("DATA/butts");
+  for (const char* name : {"DATA/loader.jpg", "DATA/endcv1.jpg", "DATA/endcv2.jpg", "DATA/butts/crest2.jpg"})
+    writeSolidJpeg(name, 16, 16, 90, 90, 90);
+  const std::vector<uint8_t> grey(4 * 4 * 3, 128);
+  for (const char* name : {"DATA/black2.png", "DATA/ex_clicked.png", "DATA/ex_unclicked.png", "DATA/pan_clicked.png",
+                           "DATA/pan_unclicked.png", "DATA/panel0.png", "DATA/panel1.png", "DATA/butts/cursor.png",
+                           "DATA/butts/ampli.png"})
+    writePng(name, 4, 4, 3, grey);
+  for (int i = 0; i <= 10; ++i) writePng("DATA/butts/" + std::to_string(i) + ".png", 4, 4, 3, grey);
   XmTune tune;
   tune.orders = 8;
   for (int i = 0; i <= 10; ++i) {

@@ -8,9 +8,9 @@
 
 namespace demo {
 
-// "DATA/LOADER.JPG", "DATA/FONT.GIF", the flare pictures under "flare/" and
-// the eleven short tunes "msx/TUNE00.XM".."msx/TUNE10.XM", in the current
-// folder.
+// "DATA/LOADER.JPG", "DATA/FONT.GIF", the flare pictures under "flare/",
+// the panel's pictures and the eleven short tunes "msx/TUNE00.XM" ..
+// "msx/TUNE10.XM", in the current folder.
 void writeShowBasics();
 
 struct SceneSpec {
