@@ -1,0 +1,82 @@
+// Whole runs of the program on a two-layout demo folder: the right layout at
+// the right frame, the end line ending the run cleanly, --check and --start.
+#include <string>
+#include <vector>
+
+#include "gfx/picture.h"
+#include "support/demo_folder.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The colour of the picture's top-left pixel, 0xRRGGBB; -1 when unreadable.
+long cornerOf(const std::string& path) {
+  Picture p;
+  bool hasAlpha = false;
+  if (!readPng(path.c_str(), &p, &hasAlpha)) return -1;
+  const auto* rgba = static_cast<const unsigned char*>(p.pixels);
+  const long rgb = (long(rgba[0]) << 16) | (long(rgba[1]) << 8) | rgba[2];
+  freePicture(&p);
+  return rgb;
+}
+
+class ShowRunTest : public ::testing::Test {
+ protected:
+  ShowRunTest() {
+    demo::writeShowBasics();
+    demo::writeScene("scene.3ds");
+    demo::writeFile("red.script", demo::engine("scene.3ds", "1 0 0", 100000));
+    demo::writeFile("green.script", demo::engine("scene.3ds", "0 1 0", 100000));
+    demo::writeFile("red.txt", demo::block({{"MainLayer", "red.script"}}));
+    demo::writeFile("green.txt", demo::block({{"MainLayer", "green.script"}}));
+    // The panel shows its loader and logo until frame 750, so the shots come
+    // after it.
+    demo::writeFile("timeline.mx", "# two layouts\n800 0 red.txt\n900 0 green.txt\n901 0 <END>\n");
+  }
+  std::string log() const { return readWholeFile("program.log"); }
+
+  ScratchDir dir;
+};
+
+TEST_F(ShowRunTest, PlaysEachLayoutAtItsFramesAndEndsCleanlyAtTheEndLine) {
+  const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "760", "--shot",
+                                     "780:red.png", "--shot", "850:green.png", "--frames", "1000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cornerOf("red.png"), 0xFF0000);
+  EXPECT_EQ(cornerOf("green.png"), 0x00FF00);
+  const std::string text = log();
+  EXPECT_NE(text.find("\n PROGRAM: -- LastFrame will be 900 "), std::string::npos);
+  EXPECT_NE(text.find("\n PROGRAM: -- DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport."),
+            std::string::npos)
+      << "nothing may be left allocated";
+  const std::string last = "\n Program finished normaly !";
+  EXPECT_EQ(text.rfind(last), text.size() - last.size());
+  EXPECT_EQ(text.find("glError"), std::string::npos);
+}
+
+TEST_F(ShowRunTest, CheckReportsWhatTheShowHoldsWithoutPlaying) {
+  const ProgramRun run = runVexmont({"--check"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "timeline.mx: 2 layouts, 2 layers, 2 scenes, 2 materials, 17 textures\n");
+  EXPECT_NE(log().find("\n Program finished normaly !"), std::string::npos);
+  EXPECT_EQ(log().find("TUNE00"), std::string::npos) << "the music is not started";
+}
+
+TEST_F(ShowRunTest, CheckEndsWithTheFirstErrorAndStatusOne) {
+  struct Case {
+    const char* what;
+    std::string timeline;
+    std::string error;
+  } cases[] = {
+      {"a blank line", "800 0 red.txt\n\n900 0 green.txt\n", "ERROR: Format error !\n"},
+      {"a missing layout", "800 0 red.txt\n900 0 blue.txt\n", "ERROR:  Parser::Cannot open file ! -- line 1074 \n"},
+  };
+  for (const Case& c : cases) {
+    demo::writeFile("timeline.mx", c.timeline);
+    const ProgramRun run = runVexmont({"--check"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+  }
+}
+
+}  // namespace
