@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Plays the sample demo. Until the generator exists the sample folder is
-# empty and the program shows its cleared picture. Without a display the run
-# is headless and short, and leaves a picture of its first frame behind.
+# Generates the sample demo when it is missing or the generator has changed
+# since it was written, then plays it. Without a display the run is headless
+# and short, and leaves a picture behind.
 set -euo pipefail
 program=$(realpath "$1")
-sample=$2
-mkdir -p "$sample"
+generator=$(realpath "$2")
+sample=$3
+stamp="$sample/.generated"
+if [ ! -f "$stamp" ] || [ "$generator" -nt "$stamp" ]; then
+  echo "generating the sample demo in $sample"
+  rm -rf "$sample"
+  "$generator" "$sample"
+  touch "$stamp"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display: playing headless for 300 frames; see $sample/program.log and $sample/first-frame.png"
-  exec "$program" -C "$sample" --headless --frames 300 --shot 0:first-frame.png
+  echo "no display: playing headless for 300 frames; see $sample/program.log and $sample/frame-250.png"
+  exec "$program" -C "$sample" --headless --frames 300 --shot 250:frame-250.png
 fi
 exec "$program" -C "$sample"

@@ -1,0 +1,19 @@
+// demogen OUTPUT-FOLDER: writes the sample demo into the folder.
+#include <cstdio>
+#include <string>
+
+#include "demogen/demogen.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: demogen OUTPUT-FOLDER\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  demogen::makeFolders(root);
+  demogen::writeTunes(root);
+  demogen::writePictures(root);
+  demogen::writeCharacterModels(root);
+  demogen::writeShow(root);
+  return 0;
+}
