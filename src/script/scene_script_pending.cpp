@@ -4,9 +4,6 @@
 #include "app/misc.h"
 #include "script/scene_script_local.h"
 
-void readSkyBoxClass(const ScriptBlock&) { FATAL("Scene script class SkyBox is not supported by this build !"); }
 void readParticleClass(const ScriptBlock&) { FATAL("Scene script class particle is not supported by this build !"); }
-void readMetaballsClass(const ScriptBlock&) { FATAL("Scene script class metaballs is not supported by this build !"); }
-void readTorusKnotClass(const ScriptBlock&) { FATAL("Scene script class TorusKnot is not supported by this build !"); }
 void readTackleClass(const ScriptBlock&) { FATAL("Scene script class Tackle is not supported by this build !"); }
 void readAnimCharClass(const ScriptBlock&) { FATAL("Scene script class AnimChar is not supported by this build !"); }
