@@ -4,6 +4,3 @@
 #include "app/misc.h"
 #include "script/scene_script_local.h"
 
-void readParticleClass(const ScriptBlock&) { FATAL("Scene script class particle is not supported by this build !"); }
-void readTackleClass(const ScriptBlock&) { FATAL("Scene script class Tackle is not supported by this build !"); }
-void readAnimCharClass(const ScriptBlock&) { FATAL("Scene script class AnimChar is not supported by this build !"); }
