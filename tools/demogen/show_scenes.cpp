@@ -171,7 +171,7 @@ void writeGardenScene(const std::string& root) {
   leaf.alphaCalc = "TEX_STENCIL";
   TexSpec fire = texture("Fire", "FIRE.ANI");  // eight pictures in turn
   fire.dest = "GL_ONE";
-  fire.frameFactor = 0.25f;
+  fire.frameFactor = 1.0f / 32.0f;  // a new picture every four frames
   TexSpec wire;
   wire.name = "Wire";
   wire.wireFrame = true;
