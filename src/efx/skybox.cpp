@@ -24,16 +24,7 @@ constexpr int kFaceOrder[6] = {0, 2, 1, 3, 4, 5};
 Material* skyMaterial(const char* picture) {
   Material* m = TRACKED_NEW(Material);
   if (m == nullptr) FATAL("Null pointer !");
-  std::strncpy(m->BaseName, picture, sizeof m->BaseName - 1);
-  m->Textured = 1;
-  m->Repeat = 0;
-  m->MipMap = 0;
-  m->WireFrame = 0;
-  m->Animated = 0;
-  m->Alpha = 1.0f;
-  m->SourceAlpha = GL_SRC_ALPHA;
-  m->DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
-  m->AlphaCalc = TEX_SOLID;
+  describePictureMaterial(m, picture, 0, TEX_SOLID);
   return m;
 }
 

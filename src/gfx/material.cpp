@@ -212,6 +212,12 @@ int Material::equals(Material* other, float time, float otherTime) {
 Material* createPictureMaterial(const char* picture, int repeat, int alphaCalc) {
   Material* m = TRACKED_NEW(Material);
   if (m == nullptr) FATAL("Null pointer !");
+  describePictureMaterial(m, picture, repeat, alphaCalc);
+  m->load();
+  return m;
+}
+
+void describePictureMaterial(Material* m, const char* picture, int repeat, int alphaCalc) {
   std::strncpy(m->BaseName, picture, sizeof m->BaseName - 1);
   m->Textured = 1;
   m->Repeat = repeat;
@@ -222,6 +228,4 @@ Material* createPictureMaterial(const char* picture, int repeat, int alphaCalc) 
   m->SourceAlpha = GL_SRC_ALPHA;
   m->DestAlpha = GL_ONE_MINUS_SRC_ALPHA;
   m->AlphaCalc = alphaCalc;
-  m->load();
-  return m;
 }

@@ -82,6 +82,9 @@ class Material : public TexInfo {
 // A new loaded material showing one picture as it is: no mipmaps, alpha 1,
 // ordinary blending. For flares, the font and other overlay pictures.
 Material* createPictureMaterial(const char* picture, int repeat, int alphaCalc);
+// Fills `m` with that description without loading it, for callers that
+// change a field or two (blending, alpha) before the load.
+void describePictureMaterial(Material* m, const char* picture, int repeat, int alphaCalc);
 
 // Reads the texinfo file's blocks for `name` (every block when name is
 // empty) into `record`; the last matching block wins. 1 when one matched,

@@ -6,6 +6,7 @@
 #include "app/misc.h"
 #include "app/settings.h"
 #include "gfx/gldriver.h"
+#include "gfx/screen_space.h"
 #include "gfx/material.h"
 #include "ui/overlay_local.h"
 
@@ -64,13 +65,7 @@ void beginOverlayPicture(Material* material, int setup) {
   if (material == nullptr) FATAL("Null pointer !");
   if (setup) {
     g_driver->setDefaultState();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-    glScalef(1.0f, -1.0f, 1.0f);  // y grows downwards
-    glTranslatef(0.0f, -1.0f, 0.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadScreenSpaceMatrices();
   }
   material->apply(0.0f);
   glDepthFunc(GL_ALWAYS);

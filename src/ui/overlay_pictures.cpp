@@ -53,16 +53,9 @@ void freePicture(Material** material) {
 Material* overlayPicture(const char* path, int logoBlend, int stencil, int colourBlend, float alpha) {
   Material* m = TRACKED_NEW(Material);
   if (m == nullptr) FATAL("Null pointer !");
-  std::strncpy(m->BaseName, path, sizeof m->BaseName - 1);
+  describePictureMaterial(m, path, 1, colourBlend ? TEX_CLRBLEND1 : stencil ? TEX_STENCIL : TEX_SOLID);
   m->Alpha = alpha;
-  m->Textured = 1;
-  m->Repeat = 1;
-  m->MipMap = 0;
-  m->WireFrame = 0;
-  m->Animated = 0;
-  m->SourceAlpha = GL_SRC_ALPHA;
-  m->DestAlpha = logoBlend ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA;
-  m->AlphaCalc = colourBlend ? TEX_CLRBLEND1 : stencil ? TEX_STENCIL : TEX_SOLID;
+  if (logoBlend) m->DestAlpha = GL_ONE_MINUS_SRC_COLOR;
   m->load();
   return m;
 }

@@ -1,0 +1,13 @@
+#include "gfx/screen_space.h"
+
+#include <GL/gl.h>
+
+void loadScreenSpaceMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glScalef(1.0f, -1.0f, 1.0f);  // y grows downwards
+  glTranslatef(0.0f, -1.0f, 0.0f);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
