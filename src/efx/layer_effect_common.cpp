@@ -21,6 +21,12 @@ void fillPlacement(Placement* p, const float* origin, float angle, const float* 
   std::snprintf(p->emitterName, sizeof p->emitterName, "%s", emitterName != nullptr ? emitterName : "");
 }
 
+Vector3 unitOrZero(const Vector3& v) {
+  const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+  if (length == 0.0) return Vector3{0.0f, 0.0f, 0.0f};
+  return Vector3{float(v.x / length), float(v.y / length), float(v.z / length)};
+}
+
 Matrix34 placementMatrix(const Placement& p) {
   Matrix34 m;
   composeTRS34(p.origin.x, p.origin.y, p.origin.z, p.angle, p.axis.x, p.axis.y, p.axis.z, p.scale.x, p.scale.y,

@@ -25,6 +25,8 @@ void setActiveCameraName(const char* name);
 // emitter name makes the effect follow that light or object.
 void fillPlacement(Placement* placement, const float* origin, float angle, const float* axis, const float* scale,
                    const char* emitterName);
+// v scaled to unit length, or the zero vector when v is zero.
+Vector3 unitOrZero(const Vector3& v);
 // The world matrix of a placement: translate . rotate(angle, axis) . scale.
 Matrix34 placementMatrix(const Placement& placement);
 // Moves a placed effect's scene object with its emitter for this frame: a

@@ -14,12 +14,6 @@ namespace {
 // and its huge box keeps the scene's culling from ever removing it.
 constexpr float kHugeBox = 100000000.0f;
 
-Vector3 unitOrZero(const Vector3& v) {
-  const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-  if (length == 0.0) return Vector3{0.0f, 0.0f, 0.0f};
-  return Vector3{float(v.x / length), float(v.y / length), float(v.z / length)};
-}
-
 // The emitter is sampled at most once per frame unit of layer time, so that
 // its motion between samples gives a steady direction; a wrapped layer time
 // restarts the sampling at once.

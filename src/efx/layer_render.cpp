@@ -91,17 +91,11 @@ void drawSceneShadowed() {
   g_layer.scene->renderShadowed(g_layer.AlphaBias);
 }
 
-Vector3 unitOrZero(double x, double y, double z) {
-  const double length = std::sqrt(x * x + y * y + z * z);
-  if (length == 0.0) return Vector3{0.0f, 0.0f, 0.0f};
-  return Vector3{float(x / length), float(y / length), float(z / length)};
-}
-
 Vector3 viewDirection() {
   const Camera* camera = g_layer.scene->findCamera(activeCameraName());
   if (camera == nullptr) return Vector3{0.0f, 0.0f, 0.0f};
-  return unitOrZero(double(camera->target.x) - camera->position.x, double(camera->target.y) - camera->position.y,
-                    double(camera->target.z) - camera->position.z);
+  return unitOrZero(Vector3{camera->target.x - camera->position.x, camera->target.y - camera->position.y,
+                            camera->target.z - camera->position.z});
 }
 
 void updateFlare(FlareEffect* f, const Vector3& view, float t, float deltaFrames) {
@@ -116,7 +110,7 @@ void updateFlare(FlareEffect* f, const Vector3& view, float t, float deltaFrames
         for (int i = 0; i < 3; ++i) f->color[i] = light->ambient[i];
     }
   }
-  const Vector3 dir = unitOrZero(f->position[0], f->position[1], f->position[2]);
+  const Vector3 dir = unitOrZero(Vector3{f->position[0], f->position[1], f->position[2]});
   double cosine = double(dir.x) * view.x + double(dir.y) * view.y + double(dir.z) * view.z;
   cosine = cosine > 1.0 ? 1.0 : cosine < -1.0 ? -1.0 : cosine;
   const float angle = static_cast<float>(std::acos(cosine));
