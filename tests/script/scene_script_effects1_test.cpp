@@ -20,6 +20,7 @@
 #include "support/gl_test_context.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
+#include "script/script_loading.h"
 
 namespace {
 
@@ -56,22 +57,11 @@ class EffectClassesTest : public ::testing::Test {
   }
   ~EffectClassesTest() override { unloadLayer(); }
 
-  const Layer& load(const std::string& blocks) {
-    demo::writeFile("s.txt", demo::engine("scene.3ds", "0 0 0", 100) + blocks);
-    resetEngineSeen();
-    loadLayer("s.txt");
-    return *currentLayer();
-  }
+  // The blocks after an engine block for the scene.
+  const Layer& load(const std::string& blocks) { return loadScript(engine() + blocks); }
 
-  std::string fatalOf(const std::string& blocks) {
-    FatalTrap trap;
-    try {
-      load(blocks);
-    } catch (const FatalExit& e) {
-      return e.message;
-    }
-    return "";
-  }
+  std::string fatalOf(const std::string& blocks) { return fatalOfScript(engine() + blocks); }
+  static std::string engine() { return demo::engine("scene.3ds", "0 0 0", 100); }
 
   static Keys skyKeys(bool clouds) {
     Keys keys = {{"classname", "SkyBox"}};

@@ -21,6 +21,7 @@
 #include "support/demo_folder.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
+#include "script/script_loading.h"
 
 namespace {
 
@@ -55,21 +56,8 @@ class EffectClassTest : public ::testing::Test {
   }
   ~EffectClassTest() override { unloadLayer(); }
 
-  const Layer& load(const std::string& script) {
-    demo::writeFile("s.txt", script);
-    resetEngineSeen();
-    loadLayer("s.txt");
-    return *currentLayer();
-  }
-  std::string fatalOf(const std::string& script) {
-    FatalTrap trap;
-    try {
-      load(script);
-    } catch (const FatalExit& e) {
-      return e.message;
-    }
-    return "";
-  }
+  const Layer& load(const std::string& script) { return loadScript(script); }
+  std::string fatalOf(const std::string& script) { return fatalOfScript(script); }
   static std::string engine() { return demo::engine("scene.3ds", "0 0 0", 100); }
   static std::string particle(Keys extra) {
     Keys keys = {{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "10"}};

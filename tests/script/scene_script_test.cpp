@@ -11,6 +11,7 @@
 #include "support/demo_folder.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
+#include "script/script_loading.h"
 
 namespace {
 
@@ -21,23 +22,9 @@ class SceneScriptTest : public ::testing::Test {
   SceneScriptTest() { demo::writeScene("scene.3ds"); }
   ~SceneScriptTest() override { unloadLayer(); }
 
-  const Layer& load(const std::string& script) {
-    demo::writeFile("s.txt", script);
-    resetEngineSeen();
-    loadLayer("s.txt");
-    return *currentLayer();
-  }
+  const Layer& load(const std::string& script) { return loadScript(script); }
 
-  // The fatal message loading `script` ends with ("" when it loads).
-  std::string fatalOf(const std::string& script) {
-    FatalTrap trap;
-    try {
-      load(script);
-    } catch (const FatalExit& e) {
-      return e.message;
-    }
-    return "";
-  }
+  std::string fatalOf(const std::string& script) { return fatalOfScript(script); }
 
   static std::string engine(const std::string& extra = "") { return demo::engine("scene.3ds", "0 0 0", 100, extra); }
 
