@@ -1,0 +1,11 @@
+// Shared by the encoder files only.
+#pragma once
+
+#include <cstdint>
+
+namespace demogen {
+
+// A 0..1 channel as a byte, rounded, clamped.
+uint8_t toByte(float v);
+
+}  // namespace demogen
