@@ -7,6 +7,7 @@
 // repeated ones are stored once.
 #include "demogen/tune_compose.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "demogen/tune_score.h"

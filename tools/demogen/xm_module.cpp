@@ -1,6 +1,7 @@
 #include "demogen/xm_module.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace demogen {
 namespace {
