@@ -196,6 +196,10 @@ TEST_F(TexturePassTest, LayerIsRenderedIntoTheTargetWithTheAlphaLine) {
     EXPECT_LT(corner[0], 30) << c.time;
     EXPECT_GT(corner[1], 220) << c.time;
     EXPECT_NEAR(corner[3], c.alpha * 255.0f, 2.0f) << c.time;
+    // The layer's whole picture fits the texture: its (white) box covers the
+    // centre, the green background the corner.
+    const unsigned char* centre = &texels[(8 * 16 + 8) * 4];
+    EXPECT_GT(centre[0], 200) << c.time;
     EXPECT_EQ(g_driver->width, 64) << "the viewport size is restored";
     stop();
   }

@@ -37,6 +37,7 @@ void writeEffectMaterials(const std::string& root) {
   blob.name = "Blob";
   blob.base = "DATA/BLOB.JPG";
   blob.environment = "DATA/ENV.JPG";
+  blob.envAdd = true;  // the reflection brightens the blobs
   writeTextFile(root + "/fx/blob.tex", texinfoBlock(blob));
   TexSpec knot;
   knot.name = "Knot";
@@ -110,7 +111,7 @@ void writeIslandScript(const std::string& root) {
 
 void writeStageScript(const std::string& root, const std::string& name, bool onScreen) {
   Block blobs("metaballs");
-  blobs.set("filename", "fx/blob.tex").set("origin", V3{0, 0, 14}).set("scale", V3{1.3f, 1.3f, 1.3f});
+  blobs.set("filename", "fx/blob.tex").set("origin", V3{0, 0, 18}).set("scale", V3{2.4f, 2.4f, 2.4f});
   blobs.set("NumOfBalls", onScreen ? 5.0f : 8.0f);
   Block rain("particle");  // sparks falling from the moving light
   rain.set("filename", "fx/spark.tex").set("number", 300.0f).set("emitername", "Omni01");
@@ -168,10 +169,12 @@ void writeDanceScript(const std::string& root) {
   shadows.set("EmiterNearPlane", 20.0f).set("EmiterFarPlane", 200.0f).set("EmiterFOV", 70.0f);
   Block walker("AnimChar");
   walker.set("filename", "fx/skin.tex").set("modelname", "models/WALKER.MDL").set("origin", V3{-12, 0, 0});
-  walker.set("scale", V3{1, 1, 1}).set("framescale", 1.0f).set("frameloop", 32.0f);
+  // The figures are about 1.8 units tall: scaled to stand 14 units high.
+  walker.set("scale", V3{8, 8, 8}).set("framescale", 1.0f).set("frameloop", 32.0f);
   Block dancer("AnimChar");
   dancer.set("filename", "fx/skin.tex").set("modelname", "models/DANCER.MDL").set("origin", V3{12, 0, 0});
-  dancer.set("axis", V3{0, 0, 1}).set("angle", 3.1416f).set("framescale", 0.5f).set("frameloop", 48.0f);
+  dancer.set("axis", V3{0, 0, 1}).set("angle", 3.1416f).set("scale", V3{8, 8, 8});
+  dancer.set("framescale", 0.5f).set("frameloop", 64.0f);
   Block close("CameraEvent");
   close.set("name", "Camera02").ranges({{300, 420}});
   Block glint("flare");

@@ -124,17 +124,21 @@ void writeRoomScene(const std::string& root) {
   s.mesh("Floor", gridMesh({0, 0, 0}, 80, 80, 4, 4), "Walls");
   s.mesh("BackWall", wallMesh({0, 30, 20}, 80, 40, 4), "Walls");
   s.mesh("ScreenFrame", boxMesh({0, 29, 20}, {36, 1, 24}), "Frame");
-  // The screen faces the room (-y), just in front of its frame.
-  s.mesh("Screen", wallMesh({0, 28.4f, 20}, 32, 20, 1), "Screen");
+  // The screen faces the room (-y), far enough in front of its frame that
+  // the depth buffer keeps them apart.
+  // A rendered-in picture lies bottom row first, a loaded picture top row
+  // first: the screen's mapping is flipped so that the layer stands upright.
+  MeshData screen = wallMesh({0, 27.8f, 20}, 32, 20, 1);
+  for (size_t i = 1; i < screen.texels.size(); i += 2) screen.texels[i] = 1.0f - screen.texels[i];
+  s.mesh("Screen", screen, "Screen");
   s.mesh("Stand", boxMesh({0, 27, 4}, {10, 4, 8}), "Frame");
   s.spot("Spot01", {{0, {-30, -40, 60}}}, {{0, {0, 20, 10}}}, {{0, {1, 1, 1}}}, {{0, 50.0f}});
   s.omni("Omni01", {{0, {20, -30, 40}}}, {{0, {0.6f, 0.6f, 0.8f}}});
   s.camera("Camera01", {{0, {-25, -45, 22}}, {450, {25, -40, 26}}, {900, {-25, -45, 22}}},
            {{0, {0, 28, 20}}}, {{0, 55.0f}, {450, 45.0f}, {900, 55.0f}});
-  TexSpec screen = texture("Screen", "SCREEN.BMP");
-  screen.mipMap = false;  // redrawn every frame: no mipmaps to keep up to date
-  screen.repeat = false;
-  saveScene(&s, root, "room", {texture("Walls", "TILES.BMP"), texture("Frame", "METAL.PNG"), screen});
+  TexSpec screenTexture = texture("Screen", "SCREEN.BMP");
+  screenTexture.mipMap = false;  // redrawn every frame: no mipmaps to keep up to date
+  saveScene(&s, root, "room", {texture("Walls", "TILES.BMP"), texture("Frame", "METAL.PNG"), screenTexture});
 }
 
 void writeStageScene(const std::string& root) {
@@ -143,7 +147,7 @@ void writeStageScene(const std::string& root) {
   s.mesh("Stage", cylinderMesh({0, 0, -2}, 40, 2, 24, 4), "Boards");
   s.spot("Spot01", {{0, {0, -30, 70}}}, {{0, {0, 0, 0}}}, {{0, {0.6f, 0.7f, 1}}}, {{0, 45.0f}});
   s.omni("Omni01", circleKeys({0, 0, 0}, 20, 25, 600, 4), {{0, {1, 0.5f, 0.3f}}});
-  s.camera("Camera01", circleKeys({0, 0, 0}, 70, 30, 600, 6, -kPi / 2), {{0, {0, 0, 12}}}, {{0, 50.0f}});
+  s.camera("Camera01", circleKeys({0, 0, 0}, 55, 26, 600, 6, -kPi / 2), {{0, {0, 0, 16}}}, {{0, 50.0f}});
   TexSpec boards = texture("Boards", "TILES.BMP");
   boards.diffuse = {0.4f, 0.4f, 0.5f};
   saveScene(&s, root, "stage", {boards});
