@@ -1,0 +1,107 @@
+// The generated sample show as a whole: written the same every time, loaded
+// without an error, and every layout shows a picture of its own.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gfx/picture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Every file under `dir` with its bytes, by path relative to `dir`.
+void collect(const std::string& dir, const std::string& prefix, std::map<std::string, std::string>* files) {
+  const std::string list = dir + "/.list";
+  std::system(("cd '" + dir + "' && find . -type f ! -name .list | sort > .list").c_str());
+  std::string names = readWholeFile(list);
+  size_t at = 0;
+  while (at < names.size()) {
+    const size_t end = names.find('\n', at);
+    const std::string name = names.substr(at, end - at);
+    (*files)[prefix + name] = readWholeFile(dir + "/" + name);
+    at = end == std::string::npos ? names.size() : end + 1;
+  }
+}
+
+bool generate(const std::string& dir) { return std::system((std::string(DEMOGEN_BINARY) + " " + dir).c_str()) == 0; }
+
+struct Picture8 {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+Picture8 readShot(const std::string& path) {
+  Picture p;
+  bool hasAlpha = false;
+  Picture8 out;
+  if (!readPng(path.c_str(), &p, &hasAlpha)) return out;
+  out.width = p.width;
+  out.height = p.height;
+  const auto* bytes = static_cast<const unsigned char*>(p.pixels);
+  out.rgba.assign(bytes, bytes + size_t(p.width) * p.height * 4);
+  freePicture(&p);
+  return out;
+}
+
+// Distinct colours among a sample of pixels: a blank picture has one.
+int distinctColours(const Picture8& p) {
+  std::map<unsigned, int> seen;
+  for (size_t i = 0; i + 3 < p.rgba.size(); i += 4 * 97)
+    seen[(unsigned(p.rgba[i]) << 16) | (unsigned(p.rgba[i + 1]) << 8) | p.rgba[i + 2]] = 1;
+  return static_cast<int>(seen.size());
+}
+
+double meanDifference(const Picture8& a, const Picture8& b) {
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+  return sum / double(a.rgba.size());
+}
+
+class SampleShowTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(SampleShowTest, GeneratorWritesTheSameBytesEveryTime) {
+  ASSERT_TRUE(generate("one"));
+  ASSERT_TRUE(generate("two"));
+  std::map<std::string, std::string> one, two;
+  collect("one", "", &one);
+  collect("two", "", &two);
+  EXPECT_GT(one.size(), 100u);
+  ASSERT_EQ(one.size(), two.size());
+  for (const auto& [name, bytes] : one) EXPECT_TRUE(bytes == two[name]) << name << " differs between runs";
+}
+
+TEST_F(SampleShowTest, ShowPassesTheCheckAndEveryLayoutShowsItsOwnPicture) {
+  ASSERT_TRUE(generate("show"));
+  const ProgramRun check = runVexmont({"-C", "show", "--check"});
+  ASSERT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out.rfind("timeline.mx: 6 layouts, 7 layers, 7 scenes, ", 0), 0u) << check.out;
+
+  // A frame inside each layout's stretch, past the panel's opening pictures
+  // for the ones after them.
+  const int frames[] = {850, 1500, 2800, 3500, 4400, 5300};
+  std::vector<Picture8> shots;
+  for (int frame : frames) {
+    const std::string shot = "shot" + std::to_string(frame) + ".png";
+    const ProgramRun run = runVexmont({"-C", "show", "--headless", "--mode", "320x240", "--fixed-step", "--start",
+                                       std::to_string(frame), "--frames", "4", "--shot",
+                                       std::to_string(frame + 3) + ":../" + shot});
+    ASSERT_EQ(run.status, 0) << frame << ": " << run.err;
+    shots.push_back(readShot(shot));
+    ASSERT_EQ(shots.back().width, 320) << frame;
+    EXPECT_GT(distinctColours(shots.back()), 20) << "layout at frame " << frame << " looks blank";
+  }
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = i + 1; j < shots.size(); ++j)
+      EXPECT_GT(meanDifference(shots[i], shots[j]), 8.0) << frames[i] << " and " << frames[j] << " look alike";
+  const std::string log = readWholeFile("show/program.log");
+  EXPECT_EQ(log.find("glError"), std::string::npos);
+}
+
+}  // namespace
