@@ -15,6 +15,6 @@ if [ ! -f "$stamp" ] || [ "$generator" -nt "$stamp" ]; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display: playing headless for 300 frames; see $sample/program.log and $sample/frame-250.png"
-  exec "$program" -C "$sample" --headless --frames 300 --shot 250:frame-250.png
+  exec "$program" -C "$sample" --headless --fixed-step --frames 300 --shot 250:frame-250.png
 fi
 exec "$program" -C "$sample"
