@@ -104,9 +104,11 @@ void writeIslandScript(const std::string& root) {
   ring.set("twist", 0.0f).set("lumpfct", 0.5f).set("lumpscl", 0.5f).set("rotdelta", 0.03f).ranges({{200, -1}});
   Block sun("flare");
   sun.set("origin", V3{-300, 240, 450}).set("color", V3{1, 0.9f, 0.7f}).set("falloff", "1").set("addmode", "1");
+  Block low("CameraEvent");
+  low.set("name", "Camera02").ranges({{800, 1000}});
   writeScript(root, "island.txt",
               engine("island.3ds", 1200, {0.4f, 0.6f, 0.9f}).text() + sky.text() + knot.text() + ring.text() +
-                  sun.text());
+                  sun.text() + low.text());
 }
 
 void writeStageScript(const std::string& root, const std::string& name, bool onScreen) {
@@ -154,11 +156,13 @@ void writeGardenScript(const std::string& root) {
   flare.set("name", "Firefly").set("lightcolor", "1").set("addmode", "1");
   Block unlit("NoLightByName");
   unlit.set("name", "Fire");
+  Block close("CameraEvent");
+  close.set("name", "Camera02").ranges({{300, 450}});
   Block hideCage("HideByName");
   hideCage.set("name", "Cage").ranges({{0, 150}, {600, 750}});
   writeScript(root, "garden.txt",
               engine("garden.3ds", 900, {0.01f, 0.03f, 0.02f}).text() + tackle.text() + fireflies.text() +
-                  flare.text() + unlit.text() + hideCage.text());
+                  flare.text() + unlit.text() + hideCage.text() + close.text());
 }
 
 void writeDanceScript(const std::string& root) {

@@ -45,6 +45,12 @@ MaterialSpec material(const std::string& name, const std::string& picture, V3 di
   return m;
 }
 
+MaterialSpec additive(const std::string& name, const std::string& picture) {
+  MaterialSpec m = material(name, picture);
+  m.additive = true;
+  return m;
+}
+
 void saveScene(Scene3ds* scene, const std::string& root, const std::string& name, const std::vector<TexSpec>& tex) {
   scene->save(root + "/scenes/" + name + ".3ds");
   writeTextFile(root + "/scenes/" + name + ".TEX", sceneTexinfo(tex));
@@ -56,7 +62,7 @@ void writeHallScene(const std::string& root) {
   Scene3ds s(900);
   for (const MaterialSpec& m : {material("Floor", "TILES.BMP"), material("Stone", "ROCK.JPG"),
                                 material("Metal", "METAL.PNG"), material("Chrome", "METAL.PNG"),
-                                material("Sign", "GRID.GIF"), material("Halo", "GLOW.PNG"),
+                                material("Sign", "GRID.GIF"), additive("Halo", "GLOW.PNG"),
                                 material("Skin", "KNOT.PNG")})
     s.material(m);
   s.mesh("Floor", gridMesh({0, 0, 0}, 90, 90, 6, 6), "Floor");
@@ -108,6 +114,9 @@ void writeIslandScene(const std::string& root) {
   s.spot("Spot01", {{0, {60, -60, 120}}}, {{0, {0, 0, 0}}}, {{0, {1, 1, 0.9f}}}, {{0, 40.0f}});
   s.omni("Sun", {{0, {-100, 80, 150}}}, {{0, {1, 0.9f, 0.7f}}});
   s.camera("Camera01", circleKeys({0, 0, 0}, 150, 45, 1200, 8, -kPi / 2), {{0, {0, 0, 30}}}, {{0, 55.0f}});
+  // A low camera skimming the water, rolling a little as it turns.
+  s.camera("Camera02", circleKeys({0, 0, 0}, 90, 8, 1200, 8, kPi / 2), {{0, {0, 0, 40}}}, {{0, 60.0f}, {600, 45.0f}, {1200, 60.0f}},
+           {{0, -5.0f}, {600, 5.0f}, {1200, -5.0f}});
   TexSpec water = texture("Water", "WATER.JPG");
   water.animated = true;  // the water drifts and slowly turns
   water.deltaTrans = {0.004f, 0.002f, 0};
@@ -136,6 +145,7 @@ void writeRoomScene(const std::string& root) {
   s.omni("Omni01", {{0, {20, -30, 40}}}, {{0, {0.6f, 0.6f, 0.8f}}});
   s.camera("Camera01", {{0, {-25, -45, 22}}, {450, {25, -40, 26}}, {900, {-25, -45, 22}}},
            {{0, {0, 28, 20}}}, {{0, 55.0f}, {450, 45.0f}, {900, 55.0f}});
+  s.camera("Camera02", {{0, {0, -20, 20}}, {900, {0, -12, 20}}}, {{0, {0, 28, 20}}}, {{0, 60.0f}});
   TexSpec screenTexture = texture("Screen", "SCREEN.BMP");
   screenTexture.mipMap = false;  // redrawn every frame: no mipmaps to keep up to date
   saveScene(&s, root, "room", {texture("Walls", "TILES.BMP"), texture("Frame", "METAL.PNG"), screenTexture});
@@ -148,6 +158,7 @@ void writeStageScene(const std::string& root) {
   s.spot("Spot01", {{0, {0, -30, 70}}}, {{0, {0, 0, 0}}}, {{0, {0.6f, 0.7f, 1}}}, {{0, 45.0f}});
   s.omni("Omni01", circleKeys({0, 0, 0}, 20, 25, 600, 4), {{0, {1, 0.5f, 0.3f}}});
   s.camera("Camera01", circleKeys({0, 0, 0}, 55, 26, 600, 6, -kPi / 2), {{0, {0, 0, 16}}}, {{0, 50.0f}});
+  s.camera("Camera02", {{0, {0, -35, 60}}}, {{0, {0, 0, 12}}, {600, {0, 0, 20}}}, {{0, 55.0f}});
   TexSpec boards = texture("Boards", "TILES.BMP");
   boards.diffuse = {0.4f, 0.4f, 0.5f};
   saveScene(&s, root, "stage", {boards});
@@ -171,6 +182,7 @@ void writeGardenScene(const std::string& root) {
   s.spot("Spot01", {{0, {40, -40, 80}}}, {{0, {0, 0, 0}}}, {{0, {1, 1, 1}}}, {{0, 45.0f}});
   s.camera("Camera01", {{0, {0, -80, 30}}, {450, {-60, -50, 45}}, {900, {0, -80, 30}}}, {{0, {0, 0, 10}}},
            {{0, 55.0f}});
+  s.camera("Camera02", {{0, {40, -30, 12}}}, {{0, {0, 0, 10}}, {900, {0, 0, 14}}}, {{0, 50.0f}}, {{0, 3.0f}});
   TexSpec leaf = texture("Leaf", "LEAF.GIF");
   leaf.alphaCalc = "TEX_STENCIL";
   TexSpec fire = texture("Fire", "FIRE.ANI");  // eight pictures in turn
