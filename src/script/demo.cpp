@@ -55,14 +55,8 @@ void renderLayout(const Layout& layout, float step, float t) {
 
 void unloadLayouts() {
   for (int i = 0; i < g_timeline.layoutCount; ++i) {
-    Layout* layout = g_layouts[i];
-    selectLayer(layout->mainLayer);
-    unloadLayer();
-    for (int k = 0; k < layout->textureLayerCount; ++k) {
-      selectLayer(layout->textureLayers[k]);
-      unloadLayer();
-    }
-    trackedDelete(layout);
+    unloadLayout(g_layouts[i]);
+    trackedDelete(g_layouts[i]);
   }
   if (g_layouts != nullptr) TRACKED_FREE(g_layouts);
   g_layouts = nullptr;

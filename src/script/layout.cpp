@@ -103,6 +103,15 @@ void loadLayout(const char* fileName, Layout* layout) {
   }
 }
 
+void unloadLayout(Layout* layout) {
+  selectLayer(layout->mainLayer);
+  unloadLayer();
+  for (int k = 0; k < layout->textureLayerCount; ++k) {
+    selectLayer(layout->textureLayers[k]);
+    unloadLayer();
+  }
+}
+
 float alphaLineValue(const AlphaLine& line, float t, float frameLoop) {
   const float e = std::fmod(t, frameLoop);
   float a;

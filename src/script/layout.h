@@ -30,6 +30,9 @@ struct Layout {
 // Reads the layout file and loads every layer script it names into
 // `layout`, main layer first, then the texture layers in index order.
 void loadLayout(const char* fileName, Layout* layout);
+// Unloads every layer of the layout, the main layer first, then the texture
+// layers in index order (the current layer is left empty).
+void unloadLayout(Layout* layout);
 // The alpha of texture layer `k` at layer time t (the texture layer's frame
 // loop wraps t first).
 float alphaLineValue(const AlphaLine& line, float t, float frameLoop);

@@ -61,12 +61,7 @@ class LayoutTest : public ::testing::Test {
 
   void unload() {
     if (layout_ == nullptr) return;
-    selectLayer(layout_->mainLayer);
-    unloadLayer();
-    for (int k = 0; k < layout_->textureLayerCount; ++k) {
-      selectLayer(layout_->textureLayers[k]);
-      unloadLayer();
-    }
+    unloadLayout(layout_);
     trackedDelete(layout_);
     layout_ = nullptr;
   }
