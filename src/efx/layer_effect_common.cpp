@@ -10,13 +10,8 @@ void fillPlacement(Placement* p, const float* origin, float angle, const float* 
                    const char* emitterName) {
   p->origin = Vector3{origin[0], origin[1], origin[2]};
   p->angle = angle;
-  Vector3 a{axis[0], axis[1], axis[2]};
-  if (a.x == 0.0f && a.y == 0.0f && a.z == 0.0f) a = Vector3{1.0f, 0.0f, 0.0f};
-  const double length = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
-  if (length > 0.0) a = Vector3{float(a.x / length), float(a.y / length), float(a.z / length)};
-  p->axis = a;
-  p->scale = Vector3{scale[0] == 0.0f ? 1.0f : scale[0], scale[1] == 0.0f ? 1.0f : scale[1],
-                     scale[2] == 0.0f ? 1.0f : scale[2]};
+  p->axis = Vector3{axis[0], axis[1], axis[2]};
+  p->scale = Vector3{scale[0], scale[1], scale[2]};
   p->hasEmitter = emitterName != nullptr;
   std::snprintf(p->emitterName, sizeof p->emitterName, "%s", emitterName != nullptr ? emitterName : "");
 }

@@ -20,9 +20,9 @@ int layerShadowPass();
 void setActiveCameraName(const char* name);
 
 // ---------------------------------------------------------------- shared helpers
-// The placement block from a script's values: axis (0,0,0) means (1,0,0) and
-// is then made unit length; zero scale components become 1; a non-null
-// emitter name makes the effect follow that light or object.
+// The placement block from the values the script reader has checked (axis
+// of unit length, no zero scale); a non-null emitter name makes the effect
+// follow that light or object.
 void fillPlacement(Placement* placement, const float* origin, float angle, const float* axis, const float* scale,
                    const char* emitterName);
 // v scaled to unit length, or the zero vector when v is zero.

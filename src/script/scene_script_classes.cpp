@@ -73,7 +73,7 @@ void readFlareClass(const ScriptBlock& b) {
   scriptVector(b, "origin", 0, origin);
   scriptVector(b, "color", 0, color);
   for (float& c : color) c = clampUnit(c);
-  if (color[0] == 0.0f && color[1] == 0.0f && color[2] == 0.0f) color[0] = color[1] = color[2] = 1.0f;
+  if (allZero(color)) color[0] = color[1] = color[2] = 1.0f;
   const int falloff = scriptFlag(b, "falloff");
   const int addMode = scriptFlag(b, "addmode");
   const int lightColor = scriptFlag(b, "lightcolor");

@@ -15,8 +15,6 @@ int shapeSteps(float value) {
   return steps < 3 || steps > kMaxShapeSteps ? 3 : steps;
 }
 
-float atLeastThousandth(float value) { return value < 0.001f ? 0.001f : value; }
-
 // Below 1 (or not a number) gives the usual four balls, more than 8 is cut
 // to 8, then the count is rounded.
 int ballCount(float value) {
@@ -65,9 +63,9 @@ void readTorusKnotClass(const ScriptBlock& b) {
   // radius1, radius1scl, radius2, radius2scl, twist, twistfct, twistscl,
   // lumpfct, lumpscl, rotdelta: the order the layer keeps them in.
   float animation[10];
-  animation[0] = atLeastThousandth(scriptFloat(b, "radius1", 1));
+  animation[0] = atLeast(scriptFloat(b, "radius1", 1), 0.001f);
   animation[1] = scriptFloat(b, "radius1scl", 0);
-  animation[2] = atLeastThousandth(scriptFloat(b, "radius2", 1));
+  animation[2] = atLeast(scriptFloat(b, "radius2", 1), 0.001f);
   const char* const rest[] = {"radius2scl", "twist", "twistfct", "twistscl", "lumpfct", "lumpscl", "rotdelta"};
   for (int i = 0; i < 7; ++i) animation[3 + i] = scriptFloat(b, rest[i], 0);
   FrameRange* ranges = readFrameRanges(b);

@@ -1,24 +1,11 @@
 // The scene-script classes of particle systems, tentacle sets and animated
 // characters: their keys in reading order, defaults and limits.
-#include <cmath>
-
 #include "app/misc.h"
 #include "efx/cparts.h"
 #include "efx/layer.h"
 #include "script/scene_script_local.h"
 
 namespace {
-
-bool allZero(const float v[3]) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
-
-// Below `least` (or not a number) becomes `least`.
-float atLeast(float value, float least) { return value >= least ? value : least; }
-
-void scaleToUnit(float v[3]) {
-  const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-  if (length > 0.0)
-    for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(v[i] / length);
-}
 
 // "SystemType": rounded; anything but 1, 2 or 3 is the coasting kind 0.
 int systemTypeOf(float value) {

@@ -51,6 +51,16 @@ float clampUnit(float value) {
   return value > 1.0f ? 1.0f : value;
 }
 
+float atLeast(float value, float least) { return value >= least ? value : least; }
+
+bool allZero(const float v[3]) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; }
+
+void scaleToUnit(float v[3]) {
+  const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  if (length > 0.0)
+    for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(v[i] / length);
+}
+
 FrameRange* readFrameRanges(const ScriptBlock& b) {
   FrameRange* head = nullptr;
   for (int i = 0;; ++i) {
@@ -58,7 +68,7 @@ FrameRange* readFrameRanges(const ScriptBlock& b) {
     std::snprintf(key, sizeof key, "FrameRange_%i", i);
     float v[3];
     scriptVector(b, key, 0, v);
-    if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f) break;
+    if (allZero(v)) break;
     auto* r = static_cast<FrameRange*>(TRACKED_MALLOC(static_cast<int>(sizeof(FrameRange))));
     if (r == nullptr) FATAL("Null pointer !");
     r->begin = v[0];
@@ -72,11 +82,8 @@ FrameRange* readFrameRanges(const ScriptBlock& b) {
 void readPlacementKeys(const ScriptBlock& b, PlacementKeys* out) {
   scriptVector(b, "origin", 0, out->origin);
   scriptVector(b, "axis", 0, out->axis);
-  if (out->axis[0] == 0.0f && out->axis[1] == 0.0f && out->axis[2] == 0.0f) out->axis[0] = 1.0f;
-  const double length = std::sqrt(double(out->axis[0]) * out->axis[0] + double(out->axis[1]) * out->axis[1] +
-                                  double(out->axis[2]) * out->axis[2]);
-  if (length > 0.0)
-    for (float& c : out->axis) c = static_cast<float>(c / length);
+  if (allZero(out->axis)) out->axis[0] = 1.0f;
+  scaleToUnit(out->axis);
   scriptVector(b, "scale", 0, out->scale);
   for (float& c : out->scale)
     if (c == 0.0f) c = 1.0f;

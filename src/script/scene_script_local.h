@@ -26,6 +26,11 @@ void releaseScriptString(char* text);
 int truncateValue(float value);
 int roundValue(float value);
 float clampUnit(float value);
+// Below `least` (or not a number) becomes `least`.
+float atLeast(float value, float least);
+bool allZero(const float v[3]);
+// Scaled to unit length; the zero vector stays.
+void scaleToUnit(float v[3]);
 
 // "FrameRange_0", "FrameRange_1", ... up to the first missing, malformed or
 // all-zero one; head-inserted, so in reverse key order.
