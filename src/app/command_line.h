@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 struct CommandLine {
   enum class Action { Run, Help, Version, Error } action = Action::Run;

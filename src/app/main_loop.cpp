@@ -1,6 +1,6 @@
 #include "app/main_loop.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 
 LoopTurn mainLoopTurn(void (*renderFrame)(), int* framesRendered) {

@@ -7,13 +7,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/misc.h"
-#include "app/settings.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 #include "gfx/screenshot.h"
-#include "scene/engine.h"
-#include "scene/reader3ds.h"
-#include "script/frame_clock.h"
+#include "reader3ds/reader3ds.h"
+#include "scene/scene_player.h"
+#include "show/frame_clock.h"
 
 namespace {
 

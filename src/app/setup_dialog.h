@@ -4,7 +4,7 @@
 // within 0..100, and closes on OK or Cancel.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/dialog.h"
 
 namespace setup_dialog {

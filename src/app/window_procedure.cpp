@@ -1,6 +1,6 @@
 #include "app/window_procedure.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -8,15 +8,17 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
-#include "app/misc.h"
 #include "app/scene_preview.h"
-#include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "app/window_procedure.h"
-#include "audio/xm_play.h"
+#include "audio/music_player.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 #include "platform/platform.h"
-#include "script/demo.h"
+#include "show/demo.h"
 
 namespace {
 

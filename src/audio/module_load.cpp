@@ -10,9 +10,9 @@
 
 #include <cstdio>
 
-#include "app/misc.h"
 #include "audio/audio_local.h"
 #include "audio/xm_check.h"
+#include "core/alloc_tracker.h"
 #include "platform/platform.h"
 
 namespace audio {

@@ -5,8 +5,8 @@
 // a condition variable only so that stop() can wake it at once.
 #include <chrono>
 
-#include "app/misc.h"
 #include "audio/audio_local.h"
+#include "core/alloc_tracker.h"
 
 namespace audio {
 namespace {

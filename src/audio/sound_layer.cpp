@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/misc.h"
 #include "audio/audio_local.h"
+#include "core/alloc_tracker.h"
 
 namespace audio {
 namespace {

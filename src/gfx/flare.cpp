@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
 #include "gfx/gldriver.h"
 
 FlareSet* g_flares = nullptr;

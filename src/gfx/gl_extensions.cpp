@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "platform/platform.h"
 
 namespace glext {

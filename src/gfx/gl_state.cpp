@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
 

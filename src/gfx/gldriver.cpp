@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "app/misc.h"
-#include "app/settings.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "platform/platform.h"
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
 #include "gfx/gldriver.h"
 #include "platform/platform.h"
 

@@ -4,14 +4,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
 #include "gfx/material.h"
 #include <cmath>
 #include <initializer_list>
 
-#include "scene/math.h"
+#include "math/math.h"
 
 namespace {
 

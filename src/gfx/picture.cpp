@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/picture_local.h"
 #include "platform/platform.h"
 

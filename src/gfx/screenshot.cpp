@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/misc.h"
-#include "app/settings.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 #include "platform/platform.h"
 

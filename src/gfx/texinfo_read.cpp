@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
 #include "gfx/material.h"
+#include "parse/parse.h"
 #include "platform/platform.h"
-#include "script/parse.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/misc.h"
+#include "core/fatal_error.h"
 #include "gfx/material.h"
 
 namespace {

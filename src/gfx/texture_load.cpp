@@ -9,8 +9,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/misc.h"
-#include "app/settings.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 #include "gfx/picture.h"
 #include "gfx/texture_cache.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/misc.h"
-#include "scene/animators.h"
+#include "core/fatal_error.h"
+#include "scene/node_animators.h"
 
 namespace {
 

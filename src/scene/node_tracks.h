@@ -1,8 +1,8 @@
 // Tracks from the reader's key lists.
 #pragma once
 
-#include "scene/reader3ds.h"
-#include "scene/splines.h"
+#include "reader3ds/reader3ds.h"
+#include "math/splines.h"
 
 SplineTrack* vectorTrackOf(const Track3ds& t);
 SplineTrack* colorTrackOf(const Track3ds& t);

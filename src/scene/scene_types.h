@@ -1,7 +1,7 @@
 // The scene model's small records: cameras, lights and draw-list entries.
 #pragma once
 
-#include "scene/math.h"
+#include "math/math.h"
 
 class GlObject;
 

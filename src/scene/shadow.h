@@ -3,7 +3,7 @@
 // every capability. The GL work lives in PLAYER_3DS (engine_shadow*.cpp).
 #pragma once
 
-#include "scene/math.h"
+#include "math/math.h"
 
 // The light the shadows are cast from, as the layer fills it each frame.
 struct EmitterView {

@@ -3,11 +3,11 @@
 // nothing, then the interactive layer with the closing sequence on top.
 #include <GL/gl.h>
 
-#include "app/misc.h"
-#include "app/settings.h"
+#include "core/fatal_error.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
-#include "gfx/screen_space.h"
 #include "gfx/material.h"
+#include "gfx/screen_space.h"
 #include "ui/overlay_local.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // that it acts once; the window procedure stores the click code again with
 // the next mouse message while the button stays down, which is why dragging
 // over the tune buttons with the button held switches to each in turn.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 #include "platform/platform.h"
 #include "ui/overlay_local.h"

@@ -3,7 +3,7 @@
 // outside src/ui includes this file.
 #pragma once
 
-#include "audio/xm_play.h"
+#include "audio/music_player.h"
 #include "ui/overlay.h"
 #include "ui/overlay_state.h"
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
 #include "gfx/material.h"
 #include "ui/overlay_local.h"
 

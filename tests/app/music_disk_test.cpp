@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/misc.h"
-#include "app/settings.h"
 #include "app/window_procedure.h"
-#include "audio/xm_play.h"
+#include "audio/music_player.h"
 #include "audio/xm_writer.h"
+#include "core/alloc_tracker.h"
+#include "core/settings.h"
 #include "gfx/picture.h"
 #include "platform/platform.h"
-#include "script/demo.h"
+#include "show/demo.h"
 #include "support/demo_folder.h"
 #include "support/gl_test_context.h"
 #include "support/picture_files.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/misc.h"
 #include "audio/audio_test_util.h"
 #include "audio/sound_layer.h"
 #include "audio/xm_writer.h"
+#include "core/alloc_tracker.h"
 #include "support/test_support.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "audio/xm_play.h"
+#include "audio/music_player.h"
 #include "audio/xm_writer.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/misc.h"
-#include "scene/reader3ds.h"
+#include "core/alloc_tracker.h"
+#include "reader3ds/reader3ds.h"
 
 namespace {
 

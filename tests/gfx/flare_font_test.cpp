@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/flare.h"
 #include "gfx/font.h"
 #include "support/gl_test_context.h"

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
 #include "gfx/gl_extensions.h"
 #include "platform/platform.h"
 #include "support/gl_test_context.h"

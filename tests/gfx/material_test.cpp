@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/material.h"
 #include "support/gl_queries.h"

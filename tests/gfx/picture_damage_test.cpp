@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc_tracker.h"
 #include "picture_test_util.h"
 
 namespace {

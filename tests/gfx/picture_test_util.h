@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/picture.h"
 #include "support/picture_fixtures.h"
 #include "support/test_support.h"

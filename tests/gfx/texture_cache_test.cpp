@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/gldriver.h"
 #include "gfx/texture_cache.h"
 #include "support/gl_test_context.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scene/engine.h"
+#include "scene/scene_player.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
 

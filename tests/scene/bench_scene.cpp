@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "scene/engine.h"
+#include "core/settings.h"
+#include "scene/scene_player.h"
 #include "scene_builder.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/material.h"
-#include "scene/animators.h"
-#include "scene/globject.h"
+#include "scene/node_animators.h"
+#include "scene/mesh_object.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/misc.h"
 #include "gfx/gldriver.h"
 #include "gfx/screenshot.h"
-#include "scene/engine.h"
+#include "scene/scene_player.h"
 #include "scene/shadow.h"
 #include "scene_builder.h"
 #include "support/gl_test_context.h"
@@ -155,11 +154,17 @@ TEST_F(ShadowSceneTest, FloorThatRefusesShadowsIsNotDarkened) {
 
 TEST_F(ShadowSceneTest, ObjectsOutsideTheEmittersViewNeitherCastNorReceive) {
   draw(true);
-  for (int i = 0; i < scene->objectCount; ++i)
-    if (scene->drawList[i].object == scene->findObject("Far")) EXPECT_EQ(scene->drawList[i].visible, 1);
+  for (int i = 0; i < scene->objectCount; ++i) {
+    if (scene->drawList[i].object == scene->findObject("Far")) {
+      EXPECT_EQ(scene->drawList[i].visible, 1);
+    }
+  }
   scene->buildShadowMap(sunView());
-  for (int i = 0; i < scene->objectCount; ++i)
-    if (scene->drawList[i].object == scene->findObject("Far")) EXPECT_EQ(scene->drawList[i].visible, 0);
+  for (int i = 0; i < scene->objectCount; ++i) {
+    if (scene->drawList[i].object == scene->findObject("Far")) {
+      EXPECT_EQ(scene->drawList[i].visible, 0);
+    }
+  }
 }
 
 TEST_F(ShadowSceneTest, MapBorderKeepsItsInitialBytes) {

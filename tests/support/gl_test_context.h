@@ -2,7 +2,7 @@
 // made through the program's own window and driver code.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "gfx/gldriver.h"
 
 class GlTestContext {

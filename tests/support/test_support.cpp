@@ -1,3 +1,4 @@
+#include "core/fatal_error.h"
 #include "support/test_support.h"
 
 #include <sys/wait.h>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/misc.h"
 
 namespace {
 

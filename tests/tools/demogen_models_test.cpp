@@ -8,7 +8,7 @@
 #include <string>
 
 #include "demogen/demogen.h"
-#include "efx/anichmdl.h"
+#include "effects/character_model.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // their failures.
 #include <string>
 
-#include "app/misc.h"
+#include "core/alloc_tracker.h"
 #include "gfx/material.h"
 #include "overlay_fixture.h"
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "audio/fake_sound_layer.h"
-#include "audio/xm_play.h"
+#include "audio/music_player.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
 #include "ui/overlay.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/math.h"
+#include "math/math.h"
 
 namespace demogen {
 

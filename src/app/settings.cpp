@@ -1,7 +1,0 @@
-#include "app/settings.h"
-
-Settings g_settings;
-InputState g_input;
-RunOptions g_run;
-int playbackFinished = 0;
-platform::Window* mainWindow = nullptr;

@@ -1,0 +1,10 @@
+// The text log "program.log" in the working folder: every run appends a
+// header and its lines. The file is opened and closed per message, so a
+// crash or a forced exit loses nothing already written. Main thread only:
+// the music mixer thread never logs.
+#pragma once
+
+// Appends one printf-style message to program.log. Messages carry their own
+// leading "\n"; none is added. The first message of a process is preceded by
+// the run header.
+void writeLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

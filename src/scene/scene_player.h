@@ -1,0 +1,105 @@
+// PLAYER_3DS: the scene player. Its constructor reads a .3ds scene and
+// builds the engine's own model: materials (with the scene's texinfo file),
+// lights, mesh objects, cameras, node animators and the draw list. Each
+// frame the layer calls animate() and one of the render paths; cameras,
+// lights, objects and materials are looked up by exact name.
+// Lifecycle: made while the show loads, used every frame its layer shows,
+// destroyed at shutdown. Owns its materials, lights, objects, cameras,
+// animators and the reader's database; textures are shared through the
+// driver's cache. Every failure on the way in is fatal: there is no
+// partial scene.
+#pragma once
+
+#include "scene/node_animators.h"
+#include "scene/mesh_object.h"
+#include "math/math.h"
+#include "scene/scene_types.h"
+#include "scene/shadow.h"
+
+class Material;
+struct Scene3ds;
+
+class PLAYER_3DS {
+ public:
+  explicit PLAYER_3DS(const char* path);
+  ~PLAYER_3DS();
+  PLAYER_3DS(const PLAYER_3DS&) = delete;
+  PLAYER_3DS& operator=(const PLAYER_3DS&) = delete;
+
+  Camera* findCamera(const char* name) const;
+  void selectCamera(const char* name);
+  GlObject* findObject(const char* name) const;
+  Light* findLight(const char* name) const;
+  Material* findMaterial(const char* name) const;
+  GlObject* addObject(Material* material, const char* name, const Matrix34& matrix, const float* boxMin,
+                      const float* boxMax, GlObject::DrawCallback callback);
+  void setFog(float start, float end, float red, float green, float blue);
+
+  void animate(float frame);
+  void setupView();
+  void renderObjects();
+  // Draw-list order (opaque by texture, then cut-outs, then blended far to
+  // near); -1, 0 or 1.
+  int compareDrawEntries(const DrawEntry& a, const DrawEntry& b) const;
+
+  // Shadows from one light: the depth seen from the emitter goes into the
+  // shadow texture, then the scene is drawn and its opaque surfaces
+  // darkened where the emitter does not see them. buildShadowMap comes
+  // first in a frame.
+  void buildShadowMap(const EmitterView& view);
+  void renderShadowed(float alphaBias);
+  enum ShadowRole { kShadowMapRole = 0, kShadowRampRole = 1 };
+  void setupShadowTexgen(ShadowRole role);
+
+  Camera emitterView;  // the shadow emitter's view
+  int shadowMode = 0;  // 1: 16-bit, 2: 8-bit, 0: none yet
+  unsigned char* depthPixels = nullptr;
+  unsigned shadowTexture = 0, rampTexture1D = 0, rampTexture2D = 0;
+  unsigned shadowInternalFormat = 0, shadowUploadFormat = 0, depthReadType = 0;
+  Matrix4 emitterProjection{}, emitterModelview{};
+
+  int materialCount = 0;
+  Material** materials = nullptr;  // slot 0: the placeholder
+  int lightCount = 0;
+  Light** lights = nullptr;  // omni lights, then spots
+  int objectCount = 0;
+  GlObject** objects = nullptr;
+  int cameraCount = 0;
+  Camera** cameras = nullptr;
+  KObj** objectNodes = nullptr;
+  KDummy** dummyNodes = nullptr;
+  KLight** lightNodes = nullptr;
+  KCam** cameraNodes = nullptr;
+  int objectNodeCount = 0, dummyNodeCount = 0, lightNodeCount = 0, cameraNodeCount = 0;
+  float currentFrame = 0.0f;
+  DrawEntry* drawList = nullptr;
+  Scene3ds* database = nullptr;
+  int fogEnabled = 0;
+  float fogStart = 0.0f, fogEnd = 1.0f;
+  float fogColor[3] = {0.0f, 0.0f, 0.0f};
+  Camera* activeCamera = nullptr;
+
+ private:
+  void importMaterials();
+  void loadMaterialDescriptions(const char* path);
+  void importLights();
+  void importMeshes();
+  void importCameras();
+  void importObjectNodes();
+  void importLightNodes();
+  void importCameraNodes();
+  NodeSet nodeSet() const;
+  void sortDrawList();
+  void prepareView(bool switchFogOn);
+  void cullAgainst(const Camera& camera, bool withDistances);
+  void drawSorted(bool (*select)(const Material* m));
+  void setUpShadows();
+  void drawCasters();
+  void drawReceivers();
+  void shadowPass8Bit(float alphaBias);
+  void shadowPass16Bit(float alphaBias);
+};
+
+// Boxes against a camera's view volume and eye.
+int boxVisible(const Camera& camera, const Vector3& boxMin, const Vector3& boxMax, const Matrix34& world);
+float boxDistanceSq(const Camera& camera, const Vector3& boxMin, const Vector3& boxMax, const Matrix34& world);

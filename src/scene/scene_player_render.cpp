@@ -1,0 +1,179 @@
+// Drawing a scene without shadows: view set-up, culling, sorting, drawing
+// with the fewest material changes.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "core/fatal_error.h"
+#include "gfx/gldriver.h"
+#include "gfx/material.h"
+#include "scene/scene_player.h"
+
+namespace {
+
+constexpr float kFarDistanceSq = 1e8f;
+
+void boxCorners(const Vector3& lo, const Vector3& hi, Vector3 corners[8]) {
+  corners[0] = {lo.x, lo.y, lo.z};
+  corners[1] = {hi.x, lo.y, lo.z};
+  corners[2] = {hi.x, hi.y, lo.z};
+  corners[3] = {lo.x, hi.y, lo.z};
+  corners[4] = {lo.x, lo.y, hi.z};
+  corners[5] = {hi.x, lo.y, hi.z};
+  corners[6] = {hi.x, hi.y, hi.z};
+  corners[7] = {lo.x, hi.y, hi.z};
+}
+
+}  // namespace
+
+int boxVisible(const Camera& camera, const Vector3& boxMin, const Vector3& boxMax, const Matrix34& world) {
+  Matrix4 w, m;
+  toMatrix4(world, &w);
+  mul4(camera.combined, w, &m);
+  Vector3 corners[8];
+  boxCorners(boxMin, boxMax, corners);
+  int all = 255;
+  for (const Vector3& p : corners) {
+    const float* e = m.m;
+    const float x = e[0] * p.x + e[4] * p.y + e[8] * p.z + e[12];
+    const float y = e[1] * p.x + e[5] * p.y + e[9] * p.z + e[13];
+    const float z = e[2] * p.x + e[6] * p.y + e[10] * p.z + e[14];
+    const float cw = e[3] * p.x + e[7] * p.y + e[11] * p.z + e[15];
+    int code = 0;
+    if (x > cw) code |= 1;
+    if (x < -cw) code |= 2;
+    if (y > cw) code |= 4;
+    if (y < -cw) code |= 8;
+    if (z > cw) code |= 16;
+    if (z < -cw) code |= 32;
+    all &= code;
+  }
+  return all == 0 ? 1 : 0;
+}
+
+float boxDistanceSq(const Camera& camera, const Vector3& boxMin, const Vector3& boxMax, const Matrix34& world) {
+  Matrix4 w, inverse;
+  toMatrix4(world, &w);
+  inverse4(w, &inverse);
+  Vector3 eye;
+  transformPoint4(inverse, camera.position, &eye);
+  Vector3 corners[8];
+  boxCorners(boxMin, boxMax, corners);
+  float best = kFarDistanceSq;
+  for (const Vector3& c : corners) {
+    const float dx = c.x - eye.x, dy = c.y - eye.y, dz = c.z - eye.z;
+    best = std::min(best, dx * dx + dy * dy + dz * dz);
+  }
+  return best;
+}
+
+int PLAYER_3DS::compareDrawEntries(const DrawEntry& a, const DrawEntry& b) const {
+  Material* ma = a.object->material;
+  Material* mb = b.object->material;
+  if (ma->opaque == 1 || mb->opaque == 1) {
+    const unsigned ka = ma->sortKey(currentFrame);
+    const unsigned kb = mb->sortKey(currentFrame);
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+  }
+  return a.distance > b.distance ? -1 : (a.distance < b.distance ? 1 : 0);
+}
+
+void PLAYER_3DS::setupView() {
+  if (activeCamera == nullptr) FATAL("Null pointer !");
+  prepareView(false);
+}
+
+// Viewport, default state, fog parameters, lights and camera, and a cleared
+// depth buffer. Fog itself is switched on only when asked: the shadowed
+// path keeps it on through its opaque pass.
+void PLAYER_3DS::prepareView(bool switchFogOn) {
+  glViewport(0, 0, g_driver->width, g_driver->height);
+  g_driver->setDefaultState();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (fogEnabled) {
+    const GLfloat color[] = {fogColor[0], fogColor[1], fogColor[2], 1.0f};
+    glFogfv(GL_FOG_COLOR, color);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, fogStart);
+    glFogf(GL_FOG_END, fogEnd);
+    if (switchFogOn) glEnable(GL_FOG);
+  }
+  for (int i = 0; i < g_driver->maxLights; ++i) glDisable(GL_LIGHT0 + i);
+  if (lightCount == 0) {
+    // No lights in the scene: one at the eye, shining along the view.
+    glEnable(GL_LIGHTING);
+    const Light fallback;
+    fallback.applyLight(GL_LIGHT0);
+  }
+  activeCamera->applyCamera();
+  if (lightCount > 0) {
+    glEnable(GL_LIGHTING);
+    int k = 0;
+    for (int i = 0; i < lightCount; ++i) {
+      if (lights[i]->disabled) continue;
+      lights[i]->applyLight(GL_LIGHT0 + k);
+      ++k;
+    }
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void PLAYER_3DS::sortDrawList() {
+  std::sort(drawList, drawList + objectCount,
+            [this](const DrawEntry& a, const DrawEntry& b) { return compareDrawEntries(a, b) < 0; });
+}
+
+// Marks what the camera sees; blended objects also get their squared
+// distance to the eye for the far-to-near order.
+void PLAYER_3DS::cullAgainst(const Camera& camera, bool withDistances) {
+  for (int i = 0; i < objectCount; ++i) {
+    DrawEntry& e = drawList[i];
+    const GlObject* o = e.object;
+    if (boxVisible(camera, o->boxMin, o->boxMax, o->worldMatrix)) {
+      e.visible = 1;
+      e.distance = (!withDistances || o->material->opaque == 1)
+                       ? 0.0f
+                       : boxDistanceSq(camera, o->boxMin, o->boxMax, o->worldMatrix);
+    } else {
+      e.visible = 0;
+      e.distance = -1.0f;
+    }
+  }
+}
+
+// Draws the visible entries whose material `select` accepts, in draw-list
+// order, applying a material only when the next one draws differently.
+void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
+  const float t = currentFrame;
+  Material* current = nullptr;
+  for (int i = 0; i < objectCount; ++i) {
+    const DrawEntry& e = drawList[i];
+    if (!e.visible || !select(e.object->material)) continue;
+    Material* m = e.object->material;
+    if (current == nullptr || current->equals(m, t, t) == 0) {
+      current = m;
+      current->apply(t);
+    }
+    if (e.object->flags & OBJ_NOLIGHT) {
+      glDisable(GL_LIGHTING);
+      e.object->draw(0, t);
+      glEnable(GL_LIGHTING);
+    } else {
+      e.object->draw(0, t);
+    }
+  }
+}
+
+void PLAYER_3DS::renderObjects() {
+  if (activeCamera == nullptr) FATAL("Null pointer !");
+  cullAgainst(*activeCamera, true);
+  sortDrawList();
+  if (fogEnabled == 1) glEnable(GL_FOG);
+  drawSorted([](const Material*) { return true; });
+  glDisable(GL_FOG);
+}

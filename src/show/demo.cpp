@@ -1,0 +1,147 @@
+#include "show/demo.h"
+
+#include <cstring>
+
+#include "audio/music_player.h"
+#include "core/alloc_tracker.h"
+#include "core/fatal_error.h"
+#include "core/gl_error.h"
+#include "core/settings.h"
+#include "gfx/flare.h"
+#include "gfx/font.h"
+#include "gfx/gldriver.h"
+#include "gfx/material.h"
+#include "gfx/screenshot.h"
+#include "gfx/texture_cache.h"
+#include "scene/scene_player.h"
+#include "show/demo_local.h"
+#include "show/frame_clock.h"
+#include "show/layout.h"
+#include "show/timeline_file.h"
+#include "ui/overlay.h"
+
+namespace {
+
+constexpr const char* kTimelineFile = "timeline.mx";
+
+Timeline g_timeline;
+Layout** g_layouts = nullptr;  // one per timeline layout, same index
+FrameClock g_clock;
+int g_playing = 0;
+Material* g_loader = nullptr;
+
+// Called by the timeline reader for each layout named for the first time.
+void loadNewLayout(int index, const char* name, void*) {
+  auto** grown = static_cast<Layout**>(TRACKED_MALLOC((index + 1) * static_cast<int>(sizeof(Layout*))));
+  if (grown == nullptr) FATAL("Null pointer !");
+  if (g_layouts != nullptr) {
+    std::memcpy(grown, g_layouts, sizeof(Layout*) * static_cast<size_t>(index));
+    TRACKED_FREE(g_layouts);
+  }
+  g_layouts = grown;
+  g_layouts[index] = TRACKED_NEW(Layout);
+  if (g_layouts[index] == nullptr) FATAL("Null pointer !");
+  loadLayout(name, g_layouts[index]);
+}
+
+void renderLayout(const Layout& layout, float step, float t) {
+  if (layout.textureLayerCount > 0) {
+    const int width = g_driver->width, height = g_driver->height;
+    for (int k = 0; k < layout.textureLayerCount; ++k) renderTextureLayer(layout, k, step, t);
+    g_driver->width = width;
+    g_driver->height = height;
+  }
+  selectLayer(layout.mainLayer);
+  renderLayer(step, t);
+}
+
+void unloadLayouts() {
+  for (int i = 0; i < g_timeline.layoutCount; ++i) {
+    unloadLayout(g_layouts[i]);
+    trackedDelete(g_layouts[i]);
+  }
+  if (g_layouts != nullptr) TRACKED_FREE(g_layouts);
+  g_layouts = nullptr;
+  freeTimeline(&g_timeline);
+}
+
+}  // namespace
+
+void demoInit() {
+  GL_ERROR_CHECK();
+  g_loader = showLoaderPicture();
+  createBitmapFont("DATA/FONT.GIF", 60, 25);
+  if (g_font == nullptr) FATAL("Null pointer !");
+  GL_ERROR_CHECK();
+  createFlareSet("flare/CANDLE.JPG");
+  if (g_flares == nullptr) FATAL("Null pointer !");
+  GL_ERROR_CHECK();
+  g_timeline = Timeline{};
+  readTimeline(kTimelineFile, &g_timeline, loadNewLayout, nullptr);
+  if (g_timeline.layoutCount == 0) FATAL("No scenes in pool !");
+  // --check loads what the timeline names; the panel and the music are
+  // the player's, not the show's.
+  if (!g_run.check) {
+    overlayLoad();
+    musicStart();
+  }
+  startFrameClock(&g_clock, g_run.fixedStep);
+  g_clock.frame = g_run.startFrame;
+  g_playing = 1;
+  GL_ERROR_CHECK();
+}
+
+void demoFrame() {
+  if (g_playing == 0) return;
+  musicService();
+  const float before = g_clock.frame;
+  const float step = advanceFrameClock(&g_clock) - before;
+  if (g_clock.frame >= static_cast<float>(g_timeline.lastFrame)) {
+    playbackFinished = 1;
+    return;
+  }
+  int layoutIndex = 0, offset = 0;
+  findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
+  renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
+  overlayDraw(g_clock.frame);
+  takeDueShots(g_clock.frame);
+  g_driver->swapBuffers();
+}
+
+void demoShutdown() {
+  GL_ERROR_CHECK();
+  g_playing = 0;
+  musicStop();
+  unloadLayouts();
+  GL_ERROR_CHECK();
+  destroyBitmapFont();
+  GL_ERROR_CHECK();
+  destroyFlareSet();
+  if (g_loader != nullptr) {
+    g_loader->unload();
+    trackedDelete(g_loader);
+    g_loader = nullptr;
+  }
+  GL_ERROR_CHECK();
+  if (!g_run.check) overlayFree();
+}
+
+float demoFrameTime() { return g_clock.frame; }
+
+DemoCounts demoCounts() {
+  DemoCounts c{};
+  c.layouts = g_timeline.layoutCount;
+  auto countLayer = [&c](const Layer& layer) {
+    ++c.layers;
+    if (layer.scene == nullptr) return;
+    ++c.scenes;
+    c.materials += layer.scene->materialCount > 0 ? layer.scene->materialCount - 1 : 0;  // slot 0 is the placeholder
+  };
+  for (int i = 0; i < g_timeline.layoutCount; ++i) {
+    countLayer(g_layouts[i]->mainLayer);
+    for (int k = 0; k < g_layouts[i]->textureLayerCount; ++k) countLayer(g_layouts[i]->textureLayers[k]);
+  }
+  for (const CachedTexture* t = g_driver != nullptr ? g_driver->textureCache : nullptr; t != nullptr; t = t->next)
+    ++c.textures;
+  return c;
+}

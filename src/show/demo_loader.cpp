@@ -1,0 +1,40 @@
+// The loader picture: shown while everything else loads, in both buffers so
+// that whichever the window shows holds it.
+#include <GL/gl.h>
+
+#include "gfx/gldriver.h"
+#include "gfx/material.h"
+#include "gfx/screen_space.h"
+#include "show/demo_local.h"
+
+namespace {
+
+constexpr int kLoaderDraws = 8;
+
+}  // namespace
+
+Material* showLoaderPicture() {
+  Material* loader = createPictureMaterial("DATA/LOADER.JPG", 1, TEX_SOLID);
+  g_driver->setDefaultState();
+  glNormal3f(0.0f, 0.0f, 1.0f);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  loadScreenSpaceMatrices();
+  loader->apply(0.0f);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  for (int i = 0; i < kLoaderDraws; ++i) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    g_driver->swapBuffers();
+  }
+  return loader;
+}

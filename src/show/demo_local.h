@@ -1,0 +1,12 @@
+// Inside the timeline: the texture pass and the loader picture.
+#pragma once
+
+#include "show/layout.h"
+
+// Renders texture layer k of `layout` into its target material's texture
+// (the current layer is the layout's texture layer k afterwards).
+void renderTextureLayer(const Layout& layout, int k, float deltaFrames, float t);
+
+// The loader picture, drawn over the whole screen into both buffers.
+class Material;
+Material* showLoaderPicture();

@@ -1,0 +1,73 @@
+// A texture layer: drawn into the lower-left corner of the back buffer at
+// its target texture's size, its alpha set from the layout's alpha line,
+// then copied into the target material's texture, which the main scene
+// shows in the same frame.
+#include <GL/gl.h>
+
+#include "core/fatal_error.h"
+#include "core/gl_error.h"
+#include "gfx/gl_extensions.h"
+#include "gfx/gldriver.h"
+#include "gfx/material.h"
+#include "scene/scene_player.h"
+#include "show/demo_local.h"
+
+namespace {
+
+constexpr int kSmallestTarget = 16;
+constexpr int kLargestTarget = 512;
+
+Material* targetMaterial(const Layout& layout, int k) {
+  Material* m = layout.mainLayer.scene->findMaterial(layout.targetMaterialNames[k]);
+  if (m == nullptr) FATAL("Cannot find material for texgen !");
+  const bool fits = m->textureWidth >= kSmallestTarget && m->textureWidth <= kLargestTarget &&
+                    m->textureHeight >= kSmallestTarget && m->textureHeight <= kLargestTarget;
+  if (!fits || m->Textured == 0) FATAL("Bad value !");
+  return m;
+}
+
+void clearAlphaTo(float a) {
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void setLayerAlpha(const Layout& layout, int k, float t, Material* m) {
+  const AlphaLine& line = layout.alphaLines[k];
+  if (line.Alpha_line == 0.0f) {
+    clearAlphaTo(m->Alpha);
+    return;
+  }
+  const float a = alphaLineValue(line, t, layout.textureLayers[k].frameLoop);
+  clearAlphaTo(a);
+  m->Alpha = a;
+  m->stencil = 0;
+  m->opaque = a >= 0.99f && m->SourceAlpha == GL_SRC_ALPHA && m->DestAlpha == GL_ONE_MINUS_SRC_ALPHA ? 1 : 0;
+}
+
+void copyIntoTexture(Material* m) {
+  m->apply(0.0f);
+  g_driver->setDefaultState();
+  glReadBuffer(GL_BACK);
+  GL_ERROR_CHECK();
+  glext::glActiveTextureARB(GL_TEXTURE0_ARB);
+  glBindTexture(GL_TEXTURE_2D, m->BaseBind);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_1D);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m->textureWidth, m->textureHeight);
+}
+
+}  // namespace
+
+void renderTextureLayer(const Layout& layout, int k, float deltaFrames, float t) {
+  selectLayer(layout.textureLayers[k]);
+  Material* m = targetMaterial(layout, k);
+  g_driver->width = m->textureWidth;
+  g_driver->height = m->textureHeight;
+  renderLayer(deltaFrames, t);
+  setLayerAlpha(layout, k, t, m);
+  copyIntoTexture(m);
+}

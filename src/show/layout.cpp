@@ -1,0 +1,128 @@
+#include "show/layout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/fatal_error.h"
+#include "core/log.h"
+#include "parse/parse.h"
+#include "show/scene_script.h"
+#include "show/scene_script_local.h"
+
+namespace {
+
+struct LayoutKeys {
+  char* mainScript;
+  int layerCount;
+  char* layerScripts[kTextureLayerSlots];
+  char* materialNames[kTextureLayerSlots];
+  AlphaLine alphaLines[kTextureLayerSlots];
+};
+
+float indexedFloat(const ScriptBlock& b, const char* format, int k) {
+  char key[64];
+  std::snprintf(key, sizeof key, format, k);
+  return scriptFloat(b, key, 1);
+}
+
+char* indexedString(const ScriptBlock& b, const char* format, int k) {
+  char key[64];
+  std::snprintf(key, sizeof key, format, k);
+  return scriptString(b, key, 1);
+}
+
+void readLayerKeys(const ScriptBlock& b, int k, LayoutKeys* keys) {
+  keys->layerScripts[k] = indexedString(b, "Layer%i", k);
+  keys->materialNames[k] = indexedString(b, "Material%i", k);
+  char key[64];
+  std::snprintf(key, sizeof key, "Alpha_line_%i", k);
+  AlphaLine& line = keys->alphaLines[k];
+  if (scriptFlag(b, key) != 1) return;
+  line.Alpha_line = 1.0f;
+  line.Abeg_val = clampUnit(indexedFloat(b, "Abeg_val_%i", k));
+  line.Abeg_frame = indexedFloat(b, "Abeg_frame_%i", k);
+  line.Aend_val = clampUnit(indexedFloat(b, "Aend_val_%i", k));
+  line.Aend_frame = indexedFloat(b, "Aend_frame_%i", k);
+}
+
+// Only the file's first block counts. A file that cannot be opened or holds
+// no block leaves the keys empty; the main layer then fails to load.
+void readLayoutFile(const char* fileName, LayoutKeys* keys) {
+  Parser::TextFile file;
+  switch (Parser::readTextFile(fileName, &file)) {
+    case Parser::FileStatus::kCannotOpen:
+      return;
+    case Parser::FileStatus::kReadError:
+      PARSER_FATAL("Parser::File read error !", 1823);
+    case Parser::FileStatus::kRead:
+      break;
+  }
+  int blockLength = 0;
+  const char* block = Parser::findBlock(file.text, file.length, &blockLength);
+  if (block != nullptr) {
+    const ScriptBlock b{block, blockLength};
+    keys->mainScript = scriptString(b, "MainLayer", 1);
+    const int count = roundValue(scriptFloat(b, "NumOfLayers", 0));
+    if (count > kMaxTextureLayers) FATAL("Bad value !");
+    keys->layerCount = count > 0 ? count : 0;
+    for (int k = 0; k < keys->layerCount; ++k) readLayerKeys(b, k, keys);
+  }
+  Parser::freeTextFile(&file);
+}
+
+void loadLayerInto(const char* script, Layer* into) {
+  resetEngineSeen();
+  clearCurrentLayer();
+  // With no main script name the reader reports the file it cannot open.
+  loadLayer(script != nullptr ? script : "");
+  std::memcpy(into, currentLayer(), sizeof *into);
+}
+
+}  // namespace
+
+void loadLayout(const char* fileName, Layout* layout) {
+  std::memset(layout, 0, sizeof *layout);
+  LayoutKeys keys{};
+  readLayoutFile(fileName, &keys);
+
+  writeLog("\n PROGRAM: -- Main layout name [%s] ", keys.mainScript != nullptr ? keys.mainScript : "");
+  loadLayerInto(keys.mainScript, &layout->mainLayer);
+  releaseScriptString(keys.mainScript);
+
+  layout->textureLayerCount = keys.layerCount;
+  for (int k = 0; k < keys.layerCount; ++k) {
+    loadLayerInto(keys.layerScripts[k], &layout->textureLayers[k]);
+    std::snprintf(layout->targetMaterialNames[k], sizeof layout->targetMaterialNames[k], "%s", keys.materialNames[k]);
+    const AlphaLine& line = keys.alphaLines[k];
+    layout->alphaLines[k] = line;
+    if (line.Abeg_frame > line.Aend_frame) FATAL("Bad value !");
+    writeLog("\n PROGRAM: -- Alpha chanel for this layer: %f %f %f %f %f ", line.Alpha_line, line.Abeg_val,
+             line.Abeg_frame, line.Aend_val, line.Aend_frame);
+    releaseScriptString(keys.layerScripts[k]);
+    releaseScriptString(keys.materialNames[k]);
+  }
+}
+
+void unloadLayout(Layout* layout) {
+  selectLayer(layout->mainLayer);
+  unloadLayer();
+  for (int k = 0; k < layout->textureLayerCount; ++k) {
+    selectLayer(layout->textureLayers[k]);
+    unloadLayer();
+  }
+}
+
+float alphaLineValue(const AlphaLine& line, float t, float frameLoop) {
+  const float e = std::fmod(t, frameLoop);
+  float a;
+  if (e < line.Abeg_frame) {
+    a = line.Abeg_val;
+  } else if (e > line.Aend_frame) {
+    a = line.Aend_val;
+  } else {
+    a = line.Abeg_val + (e - line.Abeg_frame) / (line.Aend_frame - line.Abeg_frame) * (line.Aend_val - line.Abeg_val);
+  }
+  // An empty ramp (equal frames) divides 0 by 0: that counts as 0.
+  return clampUnit(a);
+}

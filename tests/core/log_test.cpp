@@ -1,0 +1,43 @@
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include "core/log.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(LogTest, HeaderPrecedesTheFirstMessageOnlyAndMessagesAreVerbatim) {
+  ScratchDir dir;
+  writeLog("\n PROGRAM: -- first %i", 1);
+  writeLog("second%s", "!");
+  const std::string log = readWholeFile("program.log");
+  EXPECT_EQ(countOccurrences(log, "BEG LOGIN AT"), 1);
+  EXPECT_TRUE(std::regex_match(log, std::regex("\n\n\n\n BEG LOGIN AT \\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
+                                               " \n\n\n PROGRAM: -- first 1second!")))
+      << log;
+}
+
+TEST(LogTest, AppendsBehindWhatIsThere) {
+  ScratchDir dir;
+  writeWholeFile("program.log", "earlier run");
+  writeLog("\n later");
+  const std::string log = readWholeFile("program.log");
+  EXPECT_EQ(log.rfind("earlier run", 0), 0u);
+  EXPECT_NE(log.find("\n later"), std::string::npos);
+}
+
+TEST(LogTest, UnwritableLogDropsMessagesAndTheNextOneGetsTheHeader) {
+  ScratchDir dir;
+  mkdir("program.log", 0700);  // a folder where the file should be
+  writeLog("\n lost");
+  rmdir("program.log");
+  writeLog("\n kept");
+  const std::string log = readWholeFile("program.log");
+  EXPECT_EQ(countOccurrences(log, "BEG LOGIN AT"), 1);
+  EXPECT_EQ(log.find("lost"), std::string::npos);
+  EXPECT_NE(log.find("\n kept"), std::string::npos);
+}
+
+}  // namespace
