@@ -17,6 +17,8 @@ packages=(
   lib3ds-dev libopenmpt-dev
   # real scene files the 3DS reader is tested on
   assimp-testmodels
+  # a real X server and keyboard for the window tests
+  xvfb xauth xdotool
 )
 
 missing=()

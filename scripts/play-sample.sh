@@ -14,7 +14,8 @@ if [ ! -f "$stamp" ] || [ "$generator" -nt "$stamp" ]; then
   touch "$stamp"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display: playing headless for 300 frames; see $sample/program.log and $sample/frame-250.png"
-  exec "$program" -C "$sample" --headless --fixed-step --frames 300 --shot 250:frame-250.png
+  # From frame 800, past the loader and the logo, so the picture shows the show.
+  echo "no display: playing headless for 300 frames; see $sample/program.log and $sample/frame-1000.png"
+  exec "$program" -C "$sample" --headless --fixed-step --start 800 --frames 300 --shot 1000:frame-1000.png
 fi
 exec "$program" -C "$sample"

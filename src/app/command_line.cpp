@@ -44,7 +44,7 @@ bool parseMode(const char* text, Settings* s) {
 }
 
 bool parseShot(const char* text, RunOptions* run) {
-  if (text == nullptr || run->shotCount >= kMaxShots) return false;
+  if (text == nullptr) return false;
   const char* colon = std::strchr(text, ':');
   if (colon == nullptr || colon == text || colon[1] == '\0') return false;
   const std::string frame(text, colon);
@@ -60,7 +60,6 @@ bool parseShot(const char* text, RunOptions* run) {
 CommandLine fail(CommandLine cl, const std::string& message) {
   cl.action = CommandLine::Action::Error;
   cl.error = message;
-  if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   return cl;
 }
 
@@ -88,7 +87,7 @@ const char* usageText() {
          "  --silent              play without a sound device\n"
          "  --frames N            leave after N rendered frames\n"
          "  --fixed-step          advance exactly one frame per rendered frame\n"
-         "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (repeatable)\n"
+         "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (up to 16 times)\n"
          "  --start FRAME         begin the timeline at FRAME\n"
          "  --check               load everything the timeline names, report, and play nothing\n"
          "  --help, --version\n"
@@ -197,6 +196,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {
       if (!needsValue("FRAME:FILE.png")) return cl;
+      if (cl.run.shotCount >= kMaxShots) return fail(cl, "at most " + std::to_string(kMaxShots) + " --shot options");
       if (!parseShot(value, &cl.run)) return badValue();
       ++i;
     } else {

@@ -23,14 +23,20 @@ FrameClock g_clock;
 float g_lastFrame = 0.0f;
 std::string g_camera;
 
-int lastKey(const Track3ds& t) { return t.keyCount > 0 ? t.headers[t.keyCount - 1].frame : 0; }
+int lastKey(int keyCount, const SplineKeyHeader* headers) {
+  return keyCount > 0 ? headers[keyCount - 1].frame : 0;
+}
+int lastKey(const Track3ds& t) { return lastKey(t.keyCount, t.headers); }
 
-// The last key frame of any track of the scene: the loop's length.
+// The last key frame of any track of the scene, morph, colour and light
+// cone tracks included: the loop's length. A scene animated only by a
+// morph or a light's colour must not stand still.
 int lastKeyFrame(const Scene3ds& s) {
   int last = 0;
   for (int i = 0; i < s.objectNodeCount; ++i) {
     const ObjectNode3ds& n = s.objectNodes[i];
-    last = std::max({last, lastKey(n.position), lastKey(n.rotation), lastKey(n.scale)});
+    last = std::max({last, lastKey(n.position), lastKey(n.rotation), lastKey(n.scale),
+                     lastKey(n.morph.keyCount, n.morph.headers)});
   }
   for (int i = 0; i < s.cameraNodeCount; ++i) {
     const CameraNode3ds& n = s.cameraNodes[i];
@@ -38,7 +44,11 @@ int lastKeyFrame(const Scene3ds& s) {
   }
   for (const LightNode3ds* nodes : {s.omniNodes, s.spotNodes}) {
     const int count = nodes == s.omniNodes ? s.omniNodeCount : s.spotNodeCount;
-    for (int i = 0; i < count; ++i) last = std::max({last, lastKey(nodes[i].position), lastKey(nodes[i].target)});
+    for (int i = 0; i < count; ++i) {
+      const LightNode3ds& n = nodes[i];
+      last = std::max({last, lastKey(n.position), lastKey(n.target), lastKey(n.color), lastKey(n.hotspot),
+                       lastKey(n.falloff), lastKey(n.roll)});
+    }
   }
   return last;
 }

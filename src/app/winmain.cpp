@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gfx/gldriver.h"
+#include "gfx/screenshot.h"
 #include "platform/platform.h"
 #include "show/demo.h"
 
@@ -135,10 +136,14 @@ int runProgram(int argc, const char* const* argv) {
   else
     demoInit();
   logMemoryWasted();
-  if (g_run.check && !preview)
+  if (g_run.check && !preview) {
+    demoCheckLayouts();
     printCheckSummary();
+  }
   else
     runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
   shutDown(preview);
-  return 0;
+  // A picture that was asked for and not written fails the run, after the
+  // normal shutdown, so that scripts do not take a missing shot for a good one.
+  return allShotsWritten() ? 0 : 1;
 }

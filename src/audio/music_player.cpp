@@ -44,13 +44,11 @@ std::mutex g_snapshotLock;  // held only for one block copy or one read
 audio::SoundLayer* g_injectedLayer = nullptr;
 bool g_silent = false;
 double (*g_clock)() = nullptr;
-bool g_noDevice = false;
 
-// Runs after the fatal message is logged: how to play on a machine
-// without a sound device.
-void hintAtSilentMode() {
-  if (g_noDevice) writeLog("\n PROGRAM: -- No sound device: --silent plays the show without sound. ");
-}
+// What the viewer reads when no sound device can be opened: the layer's own
+// text, then how to play on such a machine.
+constexpr const char* kNoDeviceMessage =
+    "Error initializing output device.\nNo sound device could be opened: --silent plays the show without sound.";
 
 int msWithinSecond() {
   const double ms = g_clock != nullptr ? g_clock() : platform::clockMs();
@@ -138,11 +136,7 @@ void musicStart() {
   if (!p.layer->init(kMixRate, 32, 0)) {
     const int code = p.layer->lastError();
     p.layer->close();
-    if (code == audio::kSoundErrInit) {
-      g_noDevice = true;
-      registerExitHook(hintAtSilentMode);
-    }
-    FATAL(audio::soundErrorText(code));
+    FATAL(code == audio::kSoundErrInit ? kNoDeviceMessage : audio::soundErrorText(code));
   }
   if (p.currentTune != 0) loadAndPlay(0);
   p.sampleFormat = formatOfMixer(p.layer->mixer());

@@ -20,6 +20,11 @@ void registerExitHook(void (*hook)()) {
   g_exitHooks[g_exitHookCount++] = hook;
 }
 
+void clearExitHooks() {
+  for (int i = 0; i < g_exitHookCount; ++i) g_exitHooks[i] = nullptr;
+  g_exitHookCount = 0;
+}
+
 void setFatalTerminator(FatalTerminator terminator) { g_terminator = terminator; }
 
 void fatalError(int line, const char* file, const char* message) {

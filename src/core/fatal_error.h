@@ -13,6 +13,9 @@
 // Adds a hook for fatalError to run before the process ends. Null hooks and
 // hooks beyond the 128th are ignored.
 void registerExitHook(void (*hook)());
+// Forgets every registered hook: for tests that watch the hooks run and
+// must leave none behind for the next test.
+void clearExitHooks();
 
 // How fatalError ends the process once the hooks have run. Tests install a
 // terminator that throws, so that the fatal path can be watched in-process;

@@ -10,6 +10,8 @@ int g_logStarted = 0;
 constexpr const char* kLogName = "program.log";
 }  // namespace
 
+void restartLog() { g_logStarted = 0; }
+
 void writeLog(const char* format, ...) {
   FILE* log = platform::openDataFile(kLogName, "a");
   if (log == nullptr) return;  // dropped; the header waits for a message that gets through

@@ -8,3 +8,8 @@
 // leading "\n"; none is added. The first message of a process is preceded by
 // the run header.
 void writeLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The next message that gets through is preceded by the run header again,
+// as the first of a process is: for tests that read a run's log from its
+// start.
+void restartLog();

@@ -37,6 +37,7 @@ struct Shot {
   float frame;         // first rendered frame whose time is at least this
   char file[256];
   bool taken;
+  bool failed;  // taken, but the picture could not be written
 };
 
 struct RunOptions {

@@ -78,7 +78,9 @@ void TackleSet::update(float dt) {
 
 TackleSet* createTackleSet(int segments, int tackleCount, float tcScale, float tcWildness, int tcSteps,
                            float tcAngleWid, float tcRingSize) {
-  if (segments < 3 || segments > 1024 || tackleCount < 1 || tackleCount > 1024 || tcSteps < 1) FATAL("Bad value !");
+  if (segments < 3 || segments > 1024 || tackleCount < 1 || tackleCount > 1024 || tcSteps < 1 ||
+      tcSteps > kMaxTackleSteps)
+    FATAL("Bad value !");
   TackleSet* set = static_cast<TackleSet*>(TRACKED_MALLOC(static_cast<int>(sizeof(TackleSet))));
   if (set == nullptr) FATAL("Null pointer !");
   set->segments = segments;

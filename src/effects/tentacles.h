@@ -34,9 +34,14 @@ struct TackleSet {
   void draw() const;
 };
 
+// A morph of this many frames lasts five minutes: no show waits that long,
+// and the warm-up (4 x tcSteps updates) of a larger value would keep the
+// show loading for hours.
+constexpr int kMaxTackleSteps = 10000;
+
 // Stores the values, gives every tentacle a random shape and warms the set up.
 // Fatal "Bad value !" for segments outside 3..1024, a tentacle count outside
-// 1..1024 or tcSteps below 1.
+// 1..1024 or tcSteps outside 1..kMaxTackleSteps.
 TackleSet* createTackleSet(int segments, int tackleCount, float tcScale, float tcWildness, int tcSteps,
                            float tcAngleWid, float tcRingSize);
 // Frees every tentacle's arrays, the tentacle array and the record; null is

@@ -167,4 +167,7 @@ void releaseExtensionString() {
 
 void hideGlExtensions(const char* names) {
   std::strncpy(g_hidden, names != nullptr ? names : "", sizeof g_hidden - 1);
+  // A list fetched before applies the old names; a driver whose creation
+  // failed never got to release it.
+  releaseExtensionString();
 }

@@ -39,11 +39,24 @@ void defaultUnitEnvironment(bool hasEnvCombine) {
 
 }  // namespace
 
+// Every combiner value any pass changes is put back, the alpha half as well
+// as the colour half: a material that later switches the unit to GL_COMBINE
+// and sets only its colour operation must not inherit the alpha operation of
+// the shadow pass (which replaces alpha with the stored depth and so made
+// every faded overlay picture opaque).
 void programReplaceCombiner() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_EXT);
   glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_EXT, GL_REPLACE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT, GL_TEXTURE);
-  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_EXT, GL_MODULATE);
+  static const GLenum kSources[3] = {GL_TEXTURE, GL_PREVIOUS_EXT, GL_CONSTANT_EXT};
+  for (int i = 0; i < 3; ++i) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_EXT + i, kSources[i]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_EXT + i, kSources[i]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_EXT + i, i < 2 ? GL_SRC_COLOR : GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_EXT + i, GL_SRC_ALPHA);
+  }
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_EXT, 1.0f);
+  glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 

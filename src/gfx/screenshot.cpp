@@ -54,7 +54,23 @@ void takeDueShots(float frameTime) {
     Shot& shot = g_run.shots[i];
     if (shot.taken || frameTime < shot.frame) continue;
     shot.taken = true;
-    if (!writeBackBufferPng(shot.file, g_driver->width, g_driver->height))
+    if (!writeBackBufferPng(shot.file, g_driver->width, g_driver->height)) {
+      shot.failed = true;
       writeLog("\n PROGRAM: -- cannot write the picture %s ", shot.file);
+      std::fprintf(stderr, "vexmont: cannot write the picture %s\n", shot.file);
+    }
   }
+}
+
+bool allShotsWritten() {
+  bool all = true;
+  for (int i = 0; i < g_run.shotCount; ++i) {
+    const Shot& shot = g_run.shots[i];
+    if (shot.failed) all = false;
+    if (shot.taken) continue;
+    all = false;
+    std::fprintf(stderr, "vexmont: no picture for %s: the run ended before frame %g\n", shot.file,
+                 static_cast<double>(shot.frame));
+  }
+  return all;
 }

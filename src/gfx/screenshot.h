@@ -7,5 +7,9 @@
 bool writeBackBufferPng(const char* path, int width, int height);
 
 // Saves every picture asked for on the command line whose frame time has
-// come; called once per frame, before the swap.
+// come; called once per frame, before the swap. A picture that cannot be
+// written is reported on standard error and in the log.
 void takeDueShots(float frameTime);
+// At the end of a run: true when every picture asked for was written; each
+// one whose frame never came is reported on standard error.
+bool allShotsWritten();

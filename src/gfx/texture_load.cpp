@@ -48,8 +48,11 @@ void setPixelStorage() {
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
 }
 
+// A texture that does not repeat clamps to its edge texels: GL_CLAMP would
+// blend the black border colour into the outermost texels under linear
+// filtering, a dark seam along every edge of a sky box face.
 void setTextureParameters(int mipMap, int repeat) {
-  const GLint wrap = repeat == 1 ? GL_REPEAT : GL_CLAMP;
+  const GLint wrap = repeat == 1 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMap == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);

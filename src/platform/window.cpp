@@ -50,7 +50,13 @@ void showWindow(Window* window) {
   SDL_ShowWindow(window->sdl);
 }
 
-void focusWindow(Window* window) { SDL_RaiseWindow(window->sdl); }
+// Raising asks a window manager for the focus; without one (a bare X
+// session, a kiosk) nobody hands it over, so the window takes the keyboard
+// itself. Drivers that cannot (offscreen) just say so, which is harmless.
+void focusWindow(Window* window) {
+  SDL_RaiseWindow(window->sdl);
+  SDL_SetWindowInputFocus(window->sdl);
+}
 
 void setWindowPos(Window* window, int x, int y, int width, int height, bool topMost) {
   window->x = x;

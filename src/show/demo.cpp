@@ -27,6 +27,11 @@ constexpr const char* kTimelineFile = "timeline.mx";
 Timeline g_timeline;
 Layout** g_layouts = nullptr;  // one per timeline layout, same index
 FrameClock g_clock;
+// The show's time without the timeline's loop: the start frame plus every
+// frame's step. The overlay's start-up pictures and its closing sequence
+// count on it, so a looping show neither brings the loader back nor strands
+// a closing sequence that began just before the loop point.
+float g_runTime = 0.0f;
 int g_playing = 0;
 Material* g_loader = nullptr;
 
@@ -87,6 +92,7 @@ void demoInit() {
   }
   startFrameClock(&g_clock, g_run.fixedStep);
   g_clock.frame = g_run.startFrame;
+  g_runTime = g_run.startFrame;
   g_playing = 1;
   GL_ERROR_CHECK();
 }
@@ -96,6 +102,7 @@ void demoFrame() {
   musicService();
   const float before = g_clock.frame;
   const float step = advanceFrameClock(&g_clock) - before;
+  g_runTime += step;
   if (g_clock.frame >= static_cast<float>(g_timeline.lastFrame)) {
     playbackFinished = 1;
     return;
@@ -103,8 +110,8 @@ void demoFrame() {
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
-  overlayDraw(g_clock.frame);
-  takeDueShots(g_clock.frame);
+  overlayDraw(g_runTime);
+  takeDueShots(g_runTime);
   g_driver->swapBuffers();
 }
 
@@ -127,6 +134,17 @@ void demoShutdown() {
 }
 
 float demoFrameTime() { return g_clock.frame; }
+float demoRunTime() { return g_runTime; }
+
+void demoCheckLayouts() {
+  for (int i = 0; i < g_timeline.layoutCount; ++i) {
+    const FrameSegment* first = g_timeline.layouts[i].segments;
+    if (first == nullptr) continue;
+    while (first->next != nullptr) first = first->next;  // newest first: the last is the earliest
+    renderLayout(*g_layouts[i], 0.0f, static_cast<float>(-first->timeShift));
+    GL_ERROR_CHECK();
+  }
+}
 
 DemoCounts demoCounts() {
   DemoCounts c{};

@@ -10,8 +10,17 @@
 void demoInit();
 void demoFrame();
 void demoShutdown();
-// Time of the frame rendered last, in frames.
+// Timeline time of the frame rendered last, in frames; it goes back to 0
+// where a show without an end line loops.
 float demoFrameTime();
+// Show time of the frame rendered last: the start frame plus every step
+// since, never looping. The overlay and the shots go by it.
+float demoRunTime();
+// --check: renders one frame of every layout at the start of its first
+// stretch in the hidden context, so that what only a layout's first frame
+// finds wrong (a texture layer without its material, a camera the scene
+// lacks, an effect beyond its limits) ends the check with its message.
+void demoCheckLayouts();
 
 // What the loaded show holds, for --check.
 struct DemoCounts {

@@ -78,4 +78,36 @@ TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
   }
 }
 
+// The line a user sees for mistakes that once crashed the parser (a camera
+// without a preview ran the error path into endless recursion) or that
+// hid behind a vague "bad value".
+TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
+  std::vector<std::string> seventeenShots;
+  for (int i = 0; i <= kMaxShots; ++i) seventeenShots.push_back(std::to_string(i) + ":s.png");
+  std::vector<const char*> tooManyShots;
+  for (const std::string& s : seventeenShots) {
+    tooManyShots.push_back("--shot");
+    tooManyShots.push_back(s.c_str());
+  }
+  const struct {
+    std::vector<const char*> args;
+    std::string error;
+  } cases[] = {
+      {{"--camera", "Cam"}, "--camera needs --preview"},
+      {{"--camera", "Cam", "--frames", "3"}, "--camera needs --preview"},
+      {{"--camera", "Cam", "--nope"}, "unknown option --nope (see --help)"},
+      {{"--nope", "--camera", "Cam"}, "unknown option --nope (see --help)"},
+      {{"--camera", "Cam", "--mode", "1x1"}, "bad value for --mode: '1x1'"},
+      {tooManyShots, "at most 16 --shot options"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.action, CommandLine::Action::Error) << c.error;
+    EXPECT_EQ(cl.error, c.error);
+  }
+  EXPECT_EQ(parse({"--preview", "s.3ds", "--camera", "Cam"}).action, CommandLine::Action::Run);
+  std::vector<const char*> sixteenShots(tooManyShots.begin(), tooManyShots.end() - 2);
+  EXPECT_EQ(parse(sixteenShots).run.shotCount, kMaxShots);
+}
+
 }  // namespace

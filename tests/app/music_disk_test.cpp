@@ -117,6 +117,7 @@ class MusicDiskTest : public ::testing::Test {
     setMusicSilent(true);
     playbackFinished = 0;
     g_input = InputState{};
+    overlayResetState();
     resetWindowDrag();
     platform::registerWindowProcedure(windowProcedure);
   }
@@ -305,6 +306,105 @@ TEST_F(MusicDiskTest, ViewerSwitchesTunesThroughKeysAndPanelWatchesTheBarsAndLea
   EXPECT_EQ(musicReadLevels(levels, 4), 0) << "the player is stopped";
   EXPECT_EQ(memoryWasted(), memoryBefore);
   EXPECT_EQ(readWholeFile("program.log").find("glError"), std::string::npos);
+}
+
+// What the overlay shows over a scene must not depend on how the scene was
+// drawn: the shadow pass once left unit 0 replacing alpha with the stored
+// depth, and every faded overlay picture after it came out opaque (the
+// loader popped instead of cross-fading, the panel's shade hid the show).
+TEST_F(MusicDiskTest, OverlayBlendsTheSameOverShadowedAndPlainScenes) {
+  struct Shots {
+    std::vector<Rgb> crossFade, shade;
+  };
+  const std::vector<std::pair<int, int>> points = {{20, 100}, {20, 400}, {480, 300}};
+  auto watch = [&](const std::string& engineExtra) {
+    demo::writeFile("main.txt", demo::engine("scene.3ds", "0 0 1", 100000, engineExtra));
+    Shots shots;
+    overlayResetState();
+    g_run.startFrame = 520.0f;  // the loader half faded into the logo at 525
+    demoInit();
+    started = true;
+    while (demoRunTime() < 524.0f) frame();
+    frameWithShot("fade.png");
+    FramePicture fade("fade.png");
+    for (const auto& [x, y] : points) shots.crossFade.push_back(fade.at(x, y));
+    demoShutdown();
+    started = false;
+
+    g_run.startFrame = kInteractiveFrom;
+    g_input = InputState{};
+    overlayResetState();
+    demoInit();
+    started = true;
+    frame();
+    clickAt(kPanelButtonX, kPanelButtonY);
+    moveTo(300, 480);
+    const float toggled = demoRunTime();
+    while (demoRunTime() < toggled + kPanelSlideFrames + 2.0f) frame();
+    frameWithShot("shade.png");
+    FramePicture shade("shade.png");
+    for (const auto& [x, y] : points) shots.shade.push_back(shade.at(x, y));
+    demoShutdown();
+    started = false;
+    return shots;
+  };
+  const Shots plain = watch("");
+  const Shots shadowed = watch("\"shadowemiter\" \"<Spot01>\"\n\"shadowrender\" \"<1>\"\n");
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(shadowed.crossFade[i].r, plain.crossFade[i].r, 3);
+    EXPECT_NEAR(shadowed.crossFade[i].g, plain.crossFade[i].g, 3);
+    EXPECT_NEAR(shadowed.crossFade[i].b, plain.crossFade[i].b, 3);
+    EXPECT_GT(plain.crossFade[i].b, 60) << "the scene's blue shows through the half-faded loader";
+    EXPECT_NEAR(shadowed.shade[i].r, plain.shade[i].r, 3);
+    EXPECT_NEAR(shadowed.shade[i].g, plain.shade[i].g, 3);
+    EXPECT_NEAR(shadowed.shade[i].b, plain.shade[i].b, 3);
+    EXPECT_GT(plain.shade[i].b, 60) << "the scene's blue shows through the shade";
+  }
+}
+
+// A show without an end line loops to frame 0. The overlay goes by the show
+// time since the start, so after the loop the loader does not come back,
+// the panel stays available, and a closing sequence asked for just before
+// the loop point still ends the run 370 frames later.
+TEST_F(MusicDiskTest, TheLoopPointKeepsThePanelAndEndsAClosingSequenceOnTime) {
+  constexpr int kLoopAt = 1800;
+  demo::writeFile("timeline.mx", "# loops at 1800\n1800 0 layout.txt\n");
+  g_run.startFrame = kLoopAt - 20.0f;
+  demoInit();
+  started = true;
+  while (demoFrameTime() >= 100.0f) ASSERT_EQ(frame(), LoopTurn::Frame);  // past the loop point
+  ASSERT_EQ(frameWithShot(VEXMONT_TEST_OUTPUT_DIR "/looped.png"), LoopTurn::Frame);
+  EXPECT_LT(demoFrameTime(), 10.0f);
+  EXPECT_GT(demoRunTime(), static_cast<float>(kLoopAt));
+  {
+    FramePicture looped(VEXMONT_TEST_OUTPUT_DIR "/looped.png");
+    ASSERT_TRUE(looped.ok());
+    EXPECT_EQ(looped.at(20, 300), kClearBlue) << "no loader over the show after the loop";
+  }
+  clickAt(kPanelButtonX, kPanelButtonY);
+  EXPECT_EQ(overlayState().panelTarget, 1) << "the panel answers after the loop";
+  demoShutdown();
+  started = false;
+
+  // Space a few frames before the loop point: the closing sequence runs
+  // across it and ends the loop after exactly 370 frames.
+  g_run.startFrame = kLoopAt - 10.0f;
+  g_input = InputState{};
+  overlayResetState();
+  demoInit();
+  started = true;
+  frame();
+  press(platform::kVkSpace);
+  const int framesAtRequest = frames;
+  ASSERT_EQ(overlayState().endingStarted, 1);
+  LoopTurn turn = LoopTurn::Frame;
+  while (turn != LoopTurn::Quit && frames - framesAtRequest < 1000) {
+    turn = frame();
+  }
+  EXPECT_EQ(turn, LoopTurn::Quit);
+  EXPECT_EQ(frames - framesAtRequest, static_cast<int>(kClosingFrames));
+  EXPECT_LT(demoFrameTime(), 400.0f) << "the timeline looped on the way";
 }
 
 }  // namespace

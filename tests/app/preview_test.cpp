@@ -29,6 +29,24 @@ TEST(PreviewTest, MovingCameraGivesDifferentPicturesThatRepeatExactly) {
   EXPECT_EQ(readWholeFile("program.log").find("still allocated"), std::string::npos);
 }
 
+// A scene whose only motion is a light changing colour still plays: the
+// loop runs to the last key of any track, not only of the moving nodes.
+TEST(PreviewTest, AnimationByLightColourAloneIsPlayed) {
+  ScratchDir dir;
+  SceneBuilder b;
+  b.material("Mat", {1, 1, 1});
+  b.cube("Box", {0, 0, 0}, 2.0f, "Mat");
+  b.camera("Cam", {{0, {0, -10, 0}}}, {0, 0, 0});
+  b.omni("Lamp", {0, -8, 4}, {0, 0, 0}, {{0, {0, 0, 0}}, {40, {1, 1, 1}}});
+  ASSERT_TRUE(b.save("scene.3ds"));
+  // Brightness 0: surfaces show the lights, not the emission.
+  const ProgramRun run = runVexmont({"--preview", "scene.3ds", "--headless", "--mode", "320x240", "--brightness", "0",
+                                     "--fixed-step", "--frames", "40", "--shot", "0:dark.png", "--shot",
+                                     "35:lit.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(readWholeFile("dark.png"), readWholeFile("lit.png"));
+}
+
 TEST(PreviewTest, UnknownCameraEndsWithTheRenderersMessage) {
   ScratchDir dir;
   SceneBuilder b;

@@ -68,7 +68,9 @@ TEST_F(ProgramRunTest, ShotIsAPictureOfTheChosenMode) {
 TEST_F(ProgramRunTest, FixedStepShotsAreTakenAtTheirFrameOrNotAtAll) {
   const ProgramRun run = runVexmont(
       {"--headless", "--fixed-step", "--frames", "3", "--shot", "2:late.png", "--shot", "3:never.png"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  // Frames 0, 1 and 2 are rendered: frame 3 never comes, and the run says so.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vexmont: no picture for never.png: the run ended before frame 3\n");
   EXPECT_EQ(pngSize("late.png").width, 1024);
   EXPECT_EQ(readWholeFile("never.png"), "");
 }

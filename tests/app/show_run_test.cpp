@@ -79,4 +79,64 @@ TEST_F(ShowRunTest, CheckEndsWithTheFirstErrorAndStatusOne) {
   }
 }
 
+// Mistakes that only a layout's first frame finds end --check with the
+// message the run would show, not with a passing summary.
+TEST_F(ShowRunTest, CheckFindsWhatTheFirstFrameOfEachLayoutWouldFind) {
+  demo::writeSolidTexinfo("red.tex", "red.bmp", 0xFF0000);
+  struct Case {
+    const char* what;
+    std::string greenScript, greenLayout;
+    std::string error;
+  } cases[] = {
+      {"a texture layer onto a material the main scene lacks", demo::engine("scene.3ds", "0 1 0", 100000),
+       demo::block({{"MainLayer", "green.script"}, {"NumOfLayers", "1"}, {"Layer0", "red.script"},
+                    {"Material0", "Nowhere"}}),
+       "ERROR: Cannot find material for texgen !\n"},
+      {"a camera the scene lacks", demo::engine("scene.3ds", "0 1 0", 100000, "\"cameraname\" \"<Nobody>\"\n"),
+       demo::block({{"MainLayer", "green.script"}}), "ERROR: Null pointer !\n"},
+      {"a torus knot beyond its limits",
+       demo::engine("scene.3ds", "0 1 0", 100000) +
+           demo::block({{"classname", "TorusKnot"}, {"filename", "red.tex"}, {"segments", "1010"},
+                        {"sides", "8"}, {"radius1", "10"}, {"radius2", "2"}}),
+       demo::block({{"MainLayer", "green.script"}}), "ERROR: Bad value !\n"},
+  };
+  for (const Case& c : cases) {
+    demo::writeFile("green.script", c.greenScript);
+    demo::writeFile("green.txt", c.greenLayout);
+    const ProgramRun run = runVexmont({"--check"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_EQ(run.out.find("timeline.mx:"), std::string::npos) << c.what << ": no summary";
+  }
+}
+
+// A picture asked for and not written fails the run: one that cannot be
+// written and one whose frame never comes are both reported, and the run
+// still shuts down normally before ending with status 1.
+TEST_F(ShowRunTest, ShotsThatAreNotWrittenFailTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {"an unwritable place", {"--shot", "770:no-such-folder/a.png"},
+       "vexmont: cannot write the picture no-such-folder/a.png\n"},
+      {"a frame past --frames", {"--shot", "900:late.png"},
+       "vexmont: no picture for late.png: the run ended before frame 900\n"},
+      {"a frame past the end line", {"--frames", "500", "--shot", "950:after.png"},
+       "vexmont: no picture for after.png: the run ended before frame 950\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--mode", "320x240", "--fixed-step", "--start", "760",
+                                     "--frames", "20", "--shot", "765:good.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = runVexmont(args);
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_EQ(cornerOf("good.png"), 0xFF0000) << c.what << ": the other shots are still taken";
+    const std::string last = "\n Program finished normaly !";
+    EXPECT_EQ(log().rfind(last), log().size() - last.size()) << c.what;
+  }
+}
+
 }  // namespace

@@ -150,7 +150,10 @@ TEST_F(MusicPlayerTest, FailuresAreFatalWithTheLayersText) {
     musicStart();
     FAIL();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Error initializing output device.");
+    // The hint is in the message itself, so the box and standard error carry it too.
+    EXPECT_EQ(e.message,
+              "Error initializing output device.\nNo sound device could be opened: --silent plays the show without "
+              "sound.");
   }
   EXPECT_EQ(layer.calls.back(), "close");
   EXPECT_NE(readWholeFile("program.log").find("--silent plays the show without sound"), std::string::npos);

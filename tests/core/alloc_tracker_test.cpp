@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/alloc_tracker.h"
 #include "support/test_support.h"
@@ -132,7 +133,19 @@ TEST_F(AllocTrackerTest, TrackedObjectsReportTheDeleteSiteOnBadRelease) {
 
 TEST_F(AllocTrackerTest, FullTableIsFatal) {
   FatalTrap trap;
-  for (int i = 0; i < kMaxTrackedBlocks; ++i) ASSERT_NE(debugMalloc(1, i, "fill.cpp"), nullptr);
+  const int before = memoryWasted();
+  std::vector<void*> filled;  // whatever the process held already, the rest of the table
+  for (;;) {
+    try {
+      filled.push_back(debugMalloc(1, static_cast<int>(filled.size()), "fill.cpp"));
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.message, "DEBUG: __MAX_ALLOCS__ error !");
+      break;
+    }
+    ASSERT_NE(filled.back(), nullptr);
+    ASSERT_LE(filled.size(), static_cast<size_t>(kMaxTrackedBlocks));
+  }
+  if (before == 0) EXPECT_EQ(filled.size(), static_cast<size_t>(kMaxTrackedBlocks)) << "an empty table holds them all";
   try {
     debugMalloc(1, 1, "one-too-many.cpp");
     FAIL() << "expected a fatal error";
@@ -141,6 +154,9 @@ TEST_F(AllocTrackerTest, FullTableIsFatal) {
     EXPECT_EQ(e.status, 1);
   }
   EXPECT_NE(logText().find("src/core/alloc_tracker.cpp"), std::string::npos);  // the tracker's own place
+  // The table is given back so that later cases in this process can allocate.
+  for (void* block : filled) debugFree(block, 0, "t");
+  EXPECT_EQ(memoryWasted(), before);
 }
 
 }  // namespace

@@ -13,10 +13,19 @@ void recordHook() {
   g_calls.push_back(N);
 }
 
-TEST(FatalErrorTest, LogsRunsHooksInOrderAndEndsWithStatusOne) {
+// Hooks registered by one case are gone before the next.
+class FatalErrorTest : public ::testing::Test {
+ protected:
+  FatalErrorTest() {
+    clearExitHooks();
+    g_calls.clear();
+  }
+  ~FatalErrorTest() override { clearExitHooks(); }
   ScratchDir dir;
   FatalTrap trap;
-  g_calls.clear();
+};
+
+TEST_F(FatalErrorTest, LogsRunsHooksInOrderAndEndsWithStatusOne) {
   registerExitHook(recordHook<1>);
   registerExitHook(nullptr);
   registerExitHook(recordHook<2>);
@@ -35,10 +44,7 @@ TEST(FatalErrorTest, LogsRunsHooksInOrderAndEndsWithStatusOne) {
             std::string::npos);
 }
 
-TEST(FatalErrorTest, Only128HooksAreKept) {
-  ScratchDir dir;
-  FatalTrap trap;
-  g_calls.clear();
+TEST_F(FatalErrorTest, Only128HooksAreKept) {
   for (int i = 0; i < 127; ++i) registerExitHook(recordHook<0>);
   registerExitHook(recordHook<128>);
   registerExitHook(recordHook<129>);  // ignored

@@ -8,8 +8,15 @@
 
 namespace {
 
-TEST(LogTest, HeaderPrecedesTheFirstMessageOnlyAndMessagesAreVerbatim) {
+// Each case reads its log from the run header on, as a fresh process would.
+class LogTest : public ::testing::Test {
+ protected:
+  LogTest() { restartLog(); }
+  ~LogTest() override { restartLog(); }
   ScratchDir dir;
+};
+
+TEST_F(LogTest, HeaderPrecedesTheFirstMessageOnlyAndMessagesAreVerbatim) {
   writeLog("\n PROGRAM: -- first %i", 1);
   writeLog("second%s", "!");
   const std::string log = readWholeFile("program.log");
@@ -19,8 +26,7 @@ TEST(LogTest, HeaderPrecedesTheFirstMessageOnlyAndMessagesAreVerbatim) {
       << log;
 }
 
-TEST(LogTest, AppendsBehindWhatIsThere) {
-  ScratchDir dir;
+TEST_F(LogTest, AppendsBehindWhatIsThere) {
   writeWholeFile("program.log", "earlier run");
   writeLog("\n later");
   const std::string log = readWholeFile("program.log");
@@ -28,8 +34,7 @@ TEST(LogTest, AppendsBehindWhatIsThere) {
   EXPECT_NE(log.find("\n later"), std::string::npos);
 }
 
-TEST(LogTest, UnwritableLogDropsMessagesAndTheNextOneGetsTheHeader) {
-  ScratchDir dir;
+TEST_F(LogTest, UnwritableLogDropsMessagesAndTheNextOneGetsTheHeader) {
   mkdir("program.log", 0700);  // a folder where the file should be
   writeLog("\n lost");
   rmdir("program.log");

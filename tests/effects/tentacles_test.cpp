@@ -251,7 +251,8 @@ TEST_F(TackleTest, CountsOutsideTheirLimitsAreFatal) {
   struct Case {
     int segments, tackles, steps;
   };
-  for (const Case& c : {Case{2, 1, 1}, Case{1025, 1, 1}, Case{3, 0, 1}, Case{3, 1025, 1}, Case{3, 1, 0}}) {
+  for (const Case& c : {Case{2, 1, 1}, Case{1025, 1, 1}, Case{3, 0, 1}, Case{3, 1025, 1}, Case{3, 1, 0},
+                       Case{3, 1, kMaxTackleSteps + 1}, Case{3, 1, 1000000000}}) {
     try {
       createTackleSet(c.segments, c.tackles, 1.0f, 0.0f, c.steps, 0.0f, 1.0f);
       ADD_FAILURE() << c.segments << " " << c.tackles << " " << c.steps;

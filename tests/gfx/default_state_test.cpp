@@ -86,6 +86,7 @@ void disturb() {
 
 class DefaultStateTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;
   ScratchDir dir;
 };
 

@@ -52,6 +52,7 @@ TEST(PixelFormatRequestTest, DepthFollowsTheFlagAndTheRestIsFixed) {
 
 class GlDriverTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;
   ScratchDir dir;
   std::string log() const { return readWholeFile("program.log"); }
 };

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,44 @@ TEST_F(TextureCacheTest, PointSamplingKeepsTheLayout) {
   for (int x = 0; x < 4; ++x) {
     EXPECT_EQ(image.rgba[x * 4], expectedRed[x]) << x;
     EXPECT_EQ(image.rgba[x * 4 + 2], expectedBlue[x]) << x;
+  }
+}
+
+// A texture that does not repeat is drawn to its very edge in its own
+// colour: sampling past the last texel must not blend in a black border
+// (the dark seam along every edge of a sky box face).
+TEST_F(TextureCacheTest, ClampedTexturesKeepTheirEdgeColourUnderLinearFiltering) {
+  writeSolidBmp24("white.bmp", 4, 4, 0xFFFFFF);
+  writePng("white.png", 4, 4, 3, std::vector<uint8_t>(4 * 4 * 3, 255));
+  for (const char* name : {"white.bmp", "white.png"}) {
+    const unsigned t = d()->loadTexture(name, TEX_SOLID, 0, 0, 1.0f);
+    ASSERT_NE(t, 0u) << name;
+    d()->setDefaultState();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(-1, -1);
+    glTexCoord2f(1, 0), glVertex2f(1, -1);
+    glTexCoord2f(1, 1), glVertex2f(1, 1);
+    glTexCoord2f(0, 1), glVertex2f(-1, 1);
+    glEnd();
+    std::vector<unsigned char> rgb(64 * 64 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 64, 64, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int darkest = 255;
+    for (int i = 0; i < 64; ++i)
+      for (int pixel : {i, 63 * 64 + i, i * 64, i * 64 + 63})  // bottom, top, left and right rows
+        for (int c = 0; c < 3; ++c) darkest = std::min<int>(darkest, rgb[pixel * 3 + c]);
+    EXPECT_GE(darkest, 250) << name;
   }
 }
 

@@ -125,14 +125,14 @@ void SceneBuilder::camera(const std::string& name, PositionKeys position, Vec3 t
   constantKey(&aim->data.target.pos_track, target);
 }
 
-void SceneBuilder::omni(const std::string& name, Vec3 position, Vec3 color) {
+void SceneBuilder::omni(const std::string& name, Vec3 position, Vec3 color, const PositionKeys& colorKeys) {
   Lib3dsLight* light = lib3ds_light_new(name.c_str());
   copy3(light->position, position);
   copy3(light->color, color);
   lib3ds_file_insert_light(file_, light);
   Lib3dsNode* node = newNode(lib3ds_node_new_light(), name);
   constantKey(&node->data.light.pos_track, position);
-  constantKey(&node->data.light.col_track, color);
+  positionKeys(&node->data.light.col_track, colorKeys.empty() ? PositionKeys{{0, color}} : colorKeys);
 }
 
 void SceneBuilder::spot(const std::string& name, Vec3 position, Vec3 target, Vec3 color, float hotspot) {

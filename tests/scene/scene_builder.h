@@ -32,7 +32,8 @@ class SceneBuilder {
   void cube(const std::string& name, Vec3 centre, float size, const std::string& material);
   void camera(const std::string& name, PositionKeys position, Vec3 target, float fov = 60.0f, float roll = 0.0f,
               float nearRange = 1.0f, float farRange = 1000.0f);
-  void omni(const std::string& name, Vec3 position, Vec3 color);
+  // `colorKeys` empty: one key of `color`; otherwise the light's colour track.
+  void omni(const std::string& name, Vec3 position, Vec3 color, const PositionKeys& colorKeys = {});
   void spot(const std::string& name, Vec3 position, Vec3 target, Vec3 color, float hotspot);
   bool save(const std::string& path);
 

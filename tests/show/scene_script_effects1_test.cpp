@@ -29,28 +29,12 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kSize = 64;
 
-// A texinfo file whose one block shows a solid picture.
-void writeSolidTexinfo(const std::string& path, const std::string& picture, uint32_t rgb) {
-  writeSolidBmp24(picture, 8, 8, rgb);
-  Material m;
-  std::snprintf(m.MatName, sizeof m.MatName, "%s", "Solid");
-  std::snprintf(m.BaseName, sizeof m.BaseName, "%s", picture.c_str());
-  m.Textured = 1;
-  m.MipMap = 0;
-  m.Alpha = 1.0f;
-  m.Ambient[0] = m.Ambient[1] = m.Ambient[2] = 1.0f;
-  m.Diffuse[0] = m.Diffuse[1] = m.Diffuse[2] = 1.0f;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  writeTexinfo(f, m);
-  std::fclose(f);
-}
-
 class EffectClassesTest : public ::testing::Test {
  protected:
   EffectClassesTest() : gl(kSize, kSize) {
     demo::writeScene("scene.3ds");
-    writeSolidTexinfo("red.tex", "red.bmp", 0xFF0000);
-    writeSolidTexinfo("blue.tex", "blue.bmp", 0x0000FF);
+    demo::writeSolidTexinfo("red.tex", "red.bmp", 0xFF0000);
+    demo::writeSolidTexinfo("blue.tex", "blue.bmp", 0x0000FF);
     for (int i = 0; i < 6; ++i) writeSolidBmp24("sky" + std::to_string(i) + ".bmp", 8, 8, 0x00FF00);
     writeSolidBmp24("clouds.bmp", 8, 8, 0x000000);
     resetEffectLevels();

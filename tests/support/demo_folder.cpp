@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/xm_writer.h"
+#include "gfx/material.h"
 #include "scene/scene_builder.h"
 #include "support/picture_files.h"
 #include "support/picture_fixtures.h"
@@ -27,6 +28,21 @@ void writeSolidJpeg(const std::string& path, int width, int height, unsigned cha
 }  // namespace
 
 void writeFile(const std::string& path, const std::string& text) { writeWholeFile(path, text); }
+
+void writeSolidTexinfo(const std::string& path, const std::string& picture, uint32_t rgb) {
+  writeSolidBmp24(picture, 8, 8, rgb);
+  Material m;
+  std::snprintf(m.MatName, sizeof m.MatName, "%s", "Solid");
+  std::snprintf(m.BaseName, sizeof m.BaseName, "%s", picture.c_str());
+  m.Textured = 1;
+  m.MipMap = 0;
+  m.Alpha = 1.0f;
+  m.Ambient[0] = m.Ambient[1] = m.Ambient[2] = 1.0f;
+  m.Diffuse[0] = m.Diffuse[1] = m.Diffuse[2] = 1.0f;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  writeTexinfo(f, m);
+  std::fclose(f);
+}
 
 void writeShowBasics() {
   makeFolder("DATA");

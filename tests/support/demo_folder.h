@@ -3,6 +3,7 @@
 // scripts, layout files and timelines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ std::string engine(const std::string& scene, const std::string& clearColor, floa
                    const std::string& extra = "");
 
 void writeFile(const std::string& path, const std::string& text);
+
+// A texinfo file whose one block shows `picture`, a solid 8x8 BMP of colour
+// `rgb` (0xRRGGBB) written beside it.
+void writeSolidTexinfo(const std::string& path, const std::string& picture, uint32_t rgb);
 
 // A complete one-layout show without an end line: the basics, "scene.3ds",
 // "main.txt" (clear colour `clearColor`), "layout.txt" and "timeline.mx".

@@ -1,4 +1,5 @@
 #include "core/fatal_error.h"
+#include "gfx/gl_extensions.h"
 #include "support/test_support.h"
 
 #include <sys/wait.h>
@@ -38,6 +39,17 @@ ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+ProcessStateGuard::ProcessStateGuard()
+    : settings_(g_settings), run_(g_run), input_(g_input), playbackFinished_(playbackFinished) {}
+
+ProcessStateGuard::~ProcessStateGuard() {
+  g_settings = settings_;
+  g_run = run_;
+  g_input = input_;
+  playbackFinished = playbackFinished_;
+  hideGlExtensions(nullptr);
 }
 
 FatalTrap::FatalTrap() { setFatalTerminator(throwFatal); }

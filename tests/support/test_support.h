@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+
 // What fatalError would have ended the process with.
 struct FatalExit {
   int status;
@@ -23,6 +25,22 @@ class ScratchDir {
  private:
   std::string path_;
   std::string previous_;
+};
+
+// Saves the process-wide values tests change (the run's settings and
+// options, the input state, the end flag) and puts them back when it goes,
+// with every GL extension visible again, so that each test leaves the
+// process as it found it.
+class ProcessStateGuard {
+ public:
+  ProcessStateGuard();
+  ~ProcessStateGuard();
+
+ private:
+  Settings settings_;
+  RunOptions run_;
+  InputState input_;
+  int playbackFinished_;
 };
 
 // While alive, fatalError throws FatalExit instead of ending the process.
