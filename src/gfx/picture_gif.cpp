@@ -115,7 +115,7 @@ bool readImageHeader(Cursor* in, unsigned char* palette, ImageHeader* image) {
 // 4096 indices, so image data that could not reach the picture's size even
 // then is cut or lying; refusing it before the picture is allocated keeps a
 // few damaged bytes from claiming hundreds of megabytes. Smaller shortfalls
-// are tolerated (see decodeImage).
+// show up when decoding (see decodeImage).
 bool dataCanFill(const Cursor& in, const ImageHeader& image) {
   constexpr uint64_t kLongestString = 4096;
   const uint64_t codes = uint64_t{in.left()} * 8 / static_cast<uint64_t>(image.minCodeSize + 1);
@@ -134,16 +134,17 @@ void deinterlace(const unsigned char* passes, unsigned char* rows, int width, in
       std::memcpy(rows + stride * static_cast<size_t>(row), passes + stride * source, stride);
 }
 
-// Indices the data does not reach stay 0: a short image shows what it has.
-void decodeImage(const Cursor& in, const ImageHeader& image, unsigned char* pixels) {
+// False when the data stops short of the last pixel (a cut file, or damage
+// the decoder stopped at): like a cut picture of any other kind, it is
+// refused rather than shown with a blank rest. Once every pixel is there, a
+// missing end code, data terminator or trailer does not matter.
+bool decodeImage(const Cursor& in, const ImageHeader& image, unsigned char* pixels) {
   const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (!image.interlaced) {
-    decodeGifLzw(in.here(), in.left(), image.minCodeSize, pixels, count);
-    return;
-  }
+  if (!image.interlaced) return decodeGifLzw(in.here(), in.left(), image.minCodeSize, pixels, count) == count;
   std::vector<unsigned char> passes(count, 0);
-  decodeGifLzw(in.here(), in.left(), image.minCodeSize, passes.data(), count);
+  if (decodeGifLzw(in.here(), in.left(), image.minCodeSize, passes.data(), count) != count) return false;
   deinterlace(passes.data(), pixels, image.width, image.height);
+  return true;
 }
 
 }  // namespace
@@ -160,7 +161,10 @@ int readGifMemory(const unsigned char* data, size_t size, Picture* picture, unsi
     return 0;
   const int count = image.width * image.height;  // at most 2^28
   auto* pixels = static_cast<unsigned char*>(TRACKED_MALLOC(count));
-  decodeImage(in, image, pixels);
+  if (!decodeImage(in, image, pixels)) {
+    TRACKED_FREE(pixels);
+    return 0;
+  }
   picture->width = image.width;
   picture->height = image.height;
   picture->pixels = pixels;

@@ -26,6 +26,9 @@ class PictureDamageTest : public picture_test::PictureTest {};
 // (trailing chunks, markers or padding nothing is read from).
 constexpr size_t kAnyTail = SIZE_MAX;  // not checked: any prefix may succeed
 constexpr size_t kJpegEndMarker = 2;
+// The trailer, the data's terminator and the bytes that hold nothing but
+// the end code (a code is at most 12 bits).
+constexpr size_t kGifEnd = 4;
 
 struct Format {
   const char* name;
@@ -76,8 +79,8 @@ std::vector<Format> formats() {
   for (int i = 0; i < 9 * 9 * 4; ++i) interlacedPng.samples.push_back(static_cast<uint16_t>(i & 0xFF));
 
   return {
-      {"GIF", decodeGif, fixtures::makeGif(gif), kAnyTail},
-      {"interlaced GIF with extensions (5x9)", decodeGif, fixtures::makeGif(interlacedGif), kAnyTail},
+      {"GIF", decodeGif, fixtures::makeGif(gif), kGifEnd},
+      {"interlaced GIF with extensions (5x9)", decodeGif, fixtures::makeGif(interlacedGif), kGifEnd},
       {"24-bit BMP", readBmpMemory, fixtures::makeBmp(bmp24), kAnyTail},
       {"8-bit top-down BMP", readBmpMemory, fixtures::makeBmp(bmp8), kAnyTail},
       {"JPEG", readJpegMemory, fixtures::makeJpeg(5, 4, 3, rgb), kJpegEndMarker},
