@@ -173,6 +173,54 @@ TEST_F(GifTest, PaletteComesFromTheTableTheImageUses) {
   }
 }
 
+struct FlagClearCase {
+  const char* name;
+  std::vector<uint8_t> tableStart;  // the global table's first bytes; empty: no global table written
+  int sizeBits;                     // the screen descriptor's table size bits
+  bool extensions;                  // extension blocks before the image
+};
+
+// With its flag clear a global table may still be there (our own pictures
+// have one), or not (encoders that write local tables only). What follows
+// decides: blocks after a table of the size the size bits give mean a
+// table, blocks right after the screen descriptor and none past the table
+// mean none, whatever the table's first bytes look like.
+TEST_F(GifTest, GlobalTableWithItsFlagClearIsTakenWhenBlocksFollowIt) {
+  // A graphic-control block and a 2x2 image descriptor with code size 2: a
+  // table of eight entries that reads like blocks itself.
+  const std::vector<uint8_t> blockLike = {0x21, 0xF9, 4, 1, 10, 0, 3, 0, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 1};
+  const FlagClearCase cases[] = {
+      {"table starting with an extension introducer", {0x21}, 1, false},
+      {"table starting with an image separator", {0x2C}, 1, false},
+      {"table starting with a trailer", {0x3B}, 1, false},
+      {"table starting with 0x21 before extension blocks", {0x21, 0xFE, 3}, 2, true},
+      {"table that reads like blocks itself", blockLike, 2, false},
+      {"no table, image first, size bits 0", {}, 0, false},
+      {"no table, image first, size bits 7", {}, 7, false},
+      {"no table, extension blocks first, size bits 0", {}, 0, true},
+      {"no table, extension blocks first, size bits 7", {}, 7, true},
+  };
+  for (const FlagClearCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.indices = {0, 1, 1, 0, 1, 0, 0, 1};
+    spec.minCodeSize = 2;
+    spec.globalFlag = false;
+    spec.globalSizeBits = c.sizeBits;
+    spec.extensions = c.extensions;
+    if (!c.tableStart.empty()) {
+      spec.globalTable = colourTable(c.sizeBits + 1);
+      std::copy(c.tableStart.begin(), c.tableStart.end(), spec.globalTable.begin());
+    }
+    const Decoded gif(decodeGif, makeGif(spec));
+    expectIndices(gif, spec);
+    for (size_t i = 0; i < 768; ++i)
+      EXPECT_EQ(g_palette[i], i < spec.globalTable.size() ? spec.globalTable[i] : 0) << "palette byte " << i;
+  }
+}
+
 struct StreamCase {
   const char* name;
   std::vector<Code> codes;  // minimum code size 2: clear 4, end 5, first free 6
