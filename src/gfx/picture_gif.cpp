@@ -1,6 +1,7 @@
 // GIF pictures: the container around the LZW data. Read in order: the
-// signature, the logical screen descriptor, the global colour table,
-// extension blocks (skipped), the first image descriptor with its optional
+// signature, the logical screen descriptor, the global colour table (see
+// readScreen for when one with its flag clear is there), extension blocks
+// (skipped), the first image descriptor with its optional
 // local colour table, the minimum code size and the image data. Only the
 // first image is taken; the picture has the image descriptor's size.
 #include <cstdint>
@@ -16,6 +17,11 @@ namespace {
 
 constexpr unsigned char kExtensionIntroducer = 0x21;
 constexpr unsigned char kImageSeparator = 0x2C;
+constexpr unsigned char kTrailer = 0x3B;
+constexpr unsigned char kPlainTextLabel = 0x01;
+constexpr unsigned char kGraphicControlLabel = 0xF9;
+constexpr unsigned char kCommentLabel = 0xFE;
+constexpr unsigned char kApplicationLabel = 0xFF;
 constexpr unsigned kTableFlag = 0x80;
 constexpr unsigned kInterlacedFlag = 0x40;
 constexpr int kScreenDescriptorSize = 7;
@@ -40,9 +46,12 @@ struct ImageHeader {
   int minCodeSize = 0;
 };
 
-// A colour table of 2^(bits + 1) RGB entries into the palette's front.
+// A colour table holds 2^(bits + 1) RGB entries.
+size_t colourTableBytes(unsigned packed) { return (size_t{2} << (packed & 7)) * 3; }
+
+// A colour table into the palette's front.
 bool readColourTable(Cursor* in, unsigned packed, unsigned char* palette) {
-  const size_t bytes = (size_t{2} << (packed & 7)) * 3;
+  const size_t bytes = colourTableBytes(packed);
   if (!in->has(bytes)) return false;
   std::memcpy(palette, in->here(), bytes);
   in->pos += bytes;
@@ -54,18 +63,6 @@ bool readSignature(Cursor* in) {
   if (std::memcmp(in->here(), "GIF89a", 6) != 0 && std::memcmp(in->here(), "GIF87a", 6) != 0) return false;
   in->pos += 6;
   return true;
-}
-
-// The global table is read whatever its flag says, as our own pictures
-// need; only when the flag is clear and a block starts right away is there
-// plainly no table (what encoders write for pictures with local tables).
-bool readScreen(Cursor* in, unsigned char* palette) {
-  if (!in->has(kScreenDescriptorSize)) return false;
-  const unsigned packed = in->here()[4];
-  in->pos += kScreenDescriptorSize;
-  const bool blockFollows = in->peekIs(kExtensionIntroducer) || in->peekIs(kImageSeparator);
-  if ((packed & kTableFlag) == 0 && blockFollows) return true;
-  return readColourTable(in, packed, palette);
 }
 
 // Sub-blocks up to and including the zero-length terminator.
@@ -111,11 +108,58 @@ bool readImageHeader(Cursor* in, unsigned char* palette, ImageHeader* image) {
   return image->minCodeSize >= kGifMinCodeSizeLow && image->minCodeSize <= kGifMinCodeSizeHigh;
 }
 
+// How far the bytes at a position read as the rest of a GIF: through
+// well-formed extension blocks of the four kinds the format defines to the
+// trailer, or to an image descriptor the reader would take.
+enum class Ahead { kNothing, kTrailer, kImage };
+
+bool plausibleExtension(Cursor* in) {
+  if (!in->has(3)) return false;
+  const unsigned char label = in->here()[1];
+  const unsigned char firstBlock = in->here()[2];
+  const bool known = (label == kGraphicControlLabel && firstBlock == 4) ||
+                     (label == kApplicationLabel && firstBlock == 11) ||
+                     (label == kPlainTextLabel && firstBlock == 12) || label == kCommentLabel;
+  in->pos += 2;
+  return known && skipSubBlocks(in);
+}
+
+Ahead blocksAhead(Cursor in) {
+  while (in.peekIs(kExtensionIntroducer))
+    if (!plausibleExtension(&in)) return Ahead::kNothing;
+  if (in.peekIs(kTrailer)) return Ahead::kTrailer;
+  unsigned char scratch[768];
+  ImageHeader image;
+  return readImageHeader(&in, scratch, &image) ? Ahead::kImage : Ahead::kNothing;
+}
+
+Ahead blocksAheadPastTable(Cursor in, unsigned packed) {
+  const size_t bytes = colourTableBytes(packed);
+  if (!in.has(bytes)) return Ahead::kNothing;
+  in.pos += bytes;
+  return blocksAhead(in);
+}
+
+// The global table is read whatever its flag says, as our own pictures
+// need, unless the bytes say plainly that there is none: encoders that
+// write local tables only clear the flag and start the blocks right away.
+// A table's first bytes may look like a block start too, so the two
+// readings are weighed whole: no table only when the blocks right after
+// the screen descriptor lead further (to an image rather than the trailer
+// or nothing) than those after a table of the size the size bits give.
+bool readScreen(Cursor* in, unsigned char* palette) {
+  if (!in->has(kScreenDescriptorSize)) return false;
+  const unsigned packed = in->here()[4];
+  in->pos += kScreenDescriptorSize;
+  if ((packed & kTableFlag) == 0 && blocksAhead(*in) > blocksAheadPastTable(*in, packed)) return true;
+  return readColourTable(in, packed, palette);
+}
+
 // Every LZW code takes at least minimum + 1 bits and stands for at most
 // 4096 indices, so image data that could not reach the picture's size even
 // then is cut or lying; refusing it before the picture is allocated keeps a
 // few damaged bytes from claiming hundreds of megabytes. Smaller shortfalls
-// are tolerated (see decodeImage).
+// show up when decoding (see decodeImage).
 bool dataCanFill(const Cursor& in, const ImageHeader& image) {
   constexpr uint64_t kLongestString = 4096;
   const uint64_t codes = uint64_t{in.left()} * 8 / static_cast<uint64_t>(image.minCodeSize + 1);
@@ -134,16 +178,17 @@ void deinterlace(const unsigned char* passes, unsigned char* rows, int width, in
       std::memcpy(rows + stride * static_cast<size_t>(row), passes + stride * source, stride);
 }
 
-// Indices the data does not reach stay 0: a short image shows what it has.
-void decodeImage(const Cursor& in, const ImageHeader& image, unsigned char* pixels) {
+// False when the data stops short of the last pixel (a cut file, or damage
+// the decoder stopped at): like a cut picture of any other kind, it is
+// refused rather than shown with a blank rest. Once every pixel is there, a
+// missing end code, data terminator or trailer does not matter.
+bool decodeImage(const Cursor& in, const ImageHeader& image, unsigned char* pixels) {
   const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (!image.interlaced) {
-    decodeGifLzw(in.here(), in.left(), image.minCodeSize, pixels, count);
-    return;
-  }
+  if (!image.interlaced) return decodeGifLzw(in.here(), in.left(), image.minCodeSize, pixels, count) == count;
   std::vector<unsigned char> passes(count, 0);
-  decodeGifLzw(in.here(), in.left(), image.minCodeSize, passes.data(), count);
+  if (decodeGifLzw(in.here(), in.left(), image.minCodeSize, passes.data(), count) != count) return false;
   deinterlace(passes.data(), pixels, image.width, image.height);
+  return true;
 }
 
 }  // namespace
@@ -160,7 +205,10 @@ int readGifMemory(const unsigned char* data, size_t size, Picture* picture, unsi
     return 0;
   const int count = image.width * image.height;  // at most 2^28
   auto* pixels = static_cast<unsigned char*>(TRACKED_MALLOC(count));
-  decodeImage(in, image, pixels);
+  if (!decodeImage(in, image, pixels)) {
+    TRACKED_FREE(pixels);
+    return 0;
+  }
   picture->width = image.width;
   picture->height = image.height;
   picture->pixels = pixels;

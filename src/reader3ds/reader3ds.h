@@ -17,7 +17,11 @@
 //
 // Names are kept as the file spells them (at most 63 characters, the 3DS
 // limit is 10 for objects and 16 for materials). Positions and vectors are
-// in the file's Z-up world. Angles as noted per field.
+// in the file's Z-up world. Angles as noted per field. A mesh whose matrix
+// has a negative determinant (a mirrored copy) has its points mirrored
+// across the mesh's local YZ plane, M * scale(-1, 1, 1) * M^-1, so that
+// taking them through the inverse mesh matrix does not mirror the part;
+// its faces and matrix stay as stored.
 //
 // Every list (materials, omnis, spots, meshes, cameras, each kind of node)
 // is in file order, and keys are in file order as read. A material without

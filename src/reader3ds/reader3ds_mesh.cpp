@@ -1,7 +1,8 @@
 // Triangle meshes (0x4100): vertices, mapping coordinates, the mesh matrix,
 // faces with their flags and the first material group. Face indices are
 // checked against the vertex count once the whole mesh is read, since the
-// file may give the faces before the vertices.
+// file may give the faces before the vertices; a mirrored mesh's points are
+// put in place then too, since the matrix may come after them.
 #include <cstring>
 #include <utility>
 
@@ -99,6 +100,34 @@ void fitMapping(MeshBuild* mesh) {
     mesh->texels.clear();
 }
 
+// A mesh the modeller mirrored keeps its points where the modeller shows
+// them, under a mesh matrix of negative determinant. The player takes the
+// points into object space through the inverse of that matrix, which
+// mirrors them, and back out through the node's transform, which cannot;
+// so the part would come out mirrored (on the wrong side of its pivot) and
+// inside out. Mirroring the points here across the mesh's own local YZ
+// plane, M * scale(-1, 1, 1) * M^-1 as the format's other readers do,
+// cancels that: O + aX + bY + cZ becomes O - aX + bY + cZ, that is
+// p - 2aX with a by Cramer's rule. Faces keep their corner order: the
+// object space is then an unmirrored image of the modeller's part, so the
+// stored winding still faces outwards there.
+void mirrorIntoPlace(MeshBuild* mesh) {
+  const float (*m)[3] = mesh->record.matrix;
+  const double x[3] = {m[0][0], m[0][1], m[0][2]};
+  const double y[3] = {m[1][0], m[1][1], m[1][2]};
+  const double z[3] = {m[2][0], m[2][1], m[2][2]};
+  const double yz[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
+  const double determinant = x[0] * yz[0] + x[1] * yz[1] + x[2] * yz[2];
+  if (!(determinant < 0.0)) return;
+  for (size_t i = 0; i < mesh->vertices.size(); i += 3) {
+    float* point = &mesh->vertices[i];
+    double offset[3];
+    for (int k = 0; k < 3; ++k) offset[k] = double(point[k]) - m[3][k];
+    const double a = (offset[0] * yz[0] + offset[1] * yz[1] + offset[2] * yz[2]) / determinant;
+    for (int k = 0; k < 3; ++k) point[k] = float(point[k] - 2.0 * a * x[k]);
+  }
+}
+
 void setIdentity(float matrix[4][3]) {
   std::memset(matrix, 0, sizeof(float) * 12);
   for (int i = 0; i < 3; ++i) matrix[i][i] = 1.0f;
@@ -126,6 +155,7 @@ bool readMesh(Context& ctx, const Chunk& chunk, const char* name, SceneBuild& sc
     if (!readMeshPart(ctx, part, &mesh)) return false;
   if (ctx.failed || !checkFaceIndices(ctx, mesh)) return false;
   fitMapping(&mesh);
+  mirrorIntoPlace(&mesh);
   mesh.record.vertexCount = int(mesh.vertices.size() / 3);
   mesh.record.texelCount = int(mesh.texels.size() / 2);
   mesh.record.faceCount = int(mesh.faceFlags.size());

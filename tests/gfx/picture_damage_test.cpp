@@ -5,6 +5,7 @@
 // read past them) and keeps nothing once the picture is released.
 #include <png.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,19 @@ using picture_test::ExactCopy;
 
 class PictureDamageTest : public picture_test::PictureTest {};
 
+// A file may lose this many bytes at its end and still give its picture
+// (trailing chunks, markers or padding nothing is read from).
+constexpr size_t kAnyTail = SIZE_MAX;  // not checked: any prefix may succeed
+constexpr size_t kJpegEndMarker = 2;
+// The trailer, the data's terminator and the bytes that hold nothing but
+// the end code (a code is at most 12 bits).
+constexpr size_t kGifEnd = 4;
+
 struct Format {
   const char* name;
   DecodeFn decode;
   Bytes file;  // 5x4 unless noted
-  bool prefixMaySucceed;  // a cut file may still give a picture
+  size_t losableTail;  // a prefix lacking at most this many bytes may give the picture
 };
 
 std::vector<Format> formats() {
@@ -53,6 +62,7 @@ std::vector<Format> formats() {
 
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 5 * 4 * 3; ++i) rgb.push_back(static_cast<uint8_t>(i * 4));
+  const std::vector<uint8_t> grey(rgb.begin(), rgb.begin() + 20);
   fixtures::PngSpec png;
   png.width = 5;
   png.height = 4;
@@ -69,15 +79,15 @@ std::vector<Format> formats() {
   for (int i = 0; i < 9 * 9 * 4; ++i) interlacedPng.samples.push_back(static_cast<uint16_t>(i & 0xFF));
 
   return {
-      {"GIF", decodeGif, fixtures::makeGif(gif), true},
-      {"interlaced GIF with extensions (5x9)", decodeGif, fixtures::makeGif(interlacedGif), true},
-      {"24-bit BMP", readBmpMemory, fixtures::makeBmp(bmp24), true},
-      {"8-bit top-down BMP", readBmpMemory, fixtures::makeBmp(bmp8), true},
-      {"JPEG", readJpegMemory, fixtures::makeJpeg(5, 4, 3, rgb), false},
+      {"GIF", decodeGif, fixtures::makeGif(gif), kGifEnd},
+      {"interlaced GIF with extensions (5x9)", decodeGif, fixtures::makeGif(interlacedGif), kGifEnd},
+      {"24-bit BMP", readBmpMemory, fixtures::makeBmp(bmp24), kAnyTail},
+      {"8-bit top-down BMP", readBmpMemory, fixtures::makeBmp(bmp8), kAnyTail},
+      {"JPEG", readJpegMemory, fixtures::makeJpeg(5, 4, 3, rgb), kJpegEndMarker},
       {"progressive grey JPEG", readJpegMemory,
-       fixtures::makeJpeg(5, 4, 1, std::vector<uint8_t>(rgb.begin(), rgb.begin() + 20), true), false},
-      {"palette PNG with transparency", decodePng, fixtures::makePng(png), true},
-      {"interlaced RGBA PNG (9x9)", decodePng, fixtures::makePng(interlacedPng), true},
+       fixtures::makeJpeg(5, 4, 1, grey, fixtures::JpegScans::kProgressive), kJpegEndMarker},
+      {"palette PNG with transparency", decodePng, fixtures::makePng(png), kAnyTail},
+      {"interlaced RGBA PNG (9x9)", decodePng, fixtures::makePng(interlacedPng), kAnyTail},
   };
 }
 
@@ -93,7 +103,7 @@ TEST_F(PictureDamageTest, EveryPrefixOfAFileFailsOrGivesThePictureSize) {
       Picture picture;
       const int result = format.decode(copy.data(), copy.size(), &picture);
       if (result == 1) {
-        EXPECT_TRUE(format.prefixMaySucceed);
+        EXPECT_LE(format.file.size() - length, format.losableTail);
         EXPECT_EQ(picture.width, whole.width);
         EXPECT_EQ(picture.height, whole.height);
         EXPECT_NE(picture.pixels, nullptr);

@@ -173,29 +173,85 @@ TEST_F(GifTest, PaletteComesFromTheTableTheImageUses) {
   }
 }
 
+struct FlagClearCase {
+  const char* name;
+  std::vector<uint8_t> tableStart;  // the global table's first bytes; empty: no global table written
+  int sizeBits;                     // the screen descriptor's table size bits
+  bool extensions;                  // extension blocks before the image
+};
+
+// With its flag clear a global table may still be there (our own pictures
+// have one), or not (encoders that write local tables only). What follows
+// decides: blocks after a table of the size the size bits give mean a
+// table, blocks right after the screen descriptor and none past the table
+// mean none, whatever the table's first bytes look like.
+TEST_F(GifTest, GlobalTableWithItsFlagClearIsTakenWhenBlocksFollowIt) {
+  // A graphic-control block and a 2x2 image descriptor with code size 2: a
+  // table of eight entries that reads like blocks itself.
+  const std::vector<uint8_t> blockLike = {0x21, 0xF9, 4, 1, 10, 0, 3, 0, 0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 1};
+  const FlagClearCase cases[] = {
+      {"table starting with an extension introducer", {0x21}, 1, false},
+      {"table starting with an image separator", {0x2C}, 1, false},
+      {"table starting with a trailer", {0x3B}, 1, false},
+      {"table starting with 0x21 before extension blocks", {0x21, 0xFE, 3}, 2, true},
+      {"table that reads like blocks itself", blockLike, 2, false},
+      {"no table, image first, size bits 0", {}, 0, false},
+      {"no table, image first, size bits 7", {}, 7, false},
+      {"no table, extension blocks first, size bits 0", {}, 0, true},
+      {"no table, extension blocks first, size bits 7", {}, 7, true},
+  };
+  for (const FlagClearCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.indices = {0, 1, 1, 0, 1, 0, 0, 1};
+    spec.minCodeSize = 2;
+    spec.globalFlag = false;
+    spec.globalSizeBits = c.sizeBits;
+    spec.extensions = c.extensions;
+    if (!c.tableStart.empty()) {
+      spec.globalTable = colourTable(c.sizeBits + 1);
+      std::copy(c.tableStart.begin(), c.tableStart.end(), spec.globalTable.begin());
+    }
+    const Decoded gif(decodeGif, makeGif(spec));
+    expectIndices(gif, spec);
+    for (size_t i = 0; i < 768; ++i)
+      EXPECT_EQ(g_palette[i], i < spec.globalTable.size() ? spec.globalTable[i] : 0) << "palette byte " << i;
+  }
+}
+
 struct StreamCase {
   const char* name;
   std::vector<Code> codes;  // minimum code size 2: clear 4, end 5, first free 6
   bool terminated;          // zero-length block after the data
-  std::vector<uint8_t> expected;  // a 3x2 picture
+  std::vector<uint8_t> expected;  // a 3x2 picture; empty: the picture is refused
 };
 
-// Hand-written code streams at the edges of the LZW rules. Pixels the data
-// does not reach stay 0; data past the picture is dropped.
+// Hand-written code streams at the edges of the LZW rules. Data past the
+// picture is dropped; data that stops short of the picture's last pixel
+// (damaged, or cut) refuses the picture. Once every pixel is there, a
+// missing end code or block terminator does not matter.
 TEST_F(GifTest, CodeStreamEdgesDecodeAsDocumented) {
   const StreamCase cases[] = {
-      {"no leading clear code", {{1, 3}, {2, 3}, {6, 3}, {5, 4}}, true, {1, 2, 1, 2, 0, 0}},
-      {"repeated clear codes", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {5, 3}}, true, {3, 0, 0, 0, 0, 0}},
+      {"no leading clear code", {{1, 3}, {2, 3}, {6, 3}, {7, 4}, {5, 4}}, true, {1, 2, 1, 2, 2, 1}},
+      {"repeated clear codes",
+       {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {0, 3}, {1, 3}, {2, 4}, {3, 4}, {0, 4}, {5, 4}}, true, {3, 0, 1, 2, 3, 0}},
       {"first code after a clear not in the table stands for 0",
-       {{4, 3}, {7, 3}, {2, 3}, {6, 3}, {5, 4}}, true, {0, 2, 0, 2, 0, 0}},
-      {"code being defined (string + its first index)", {{4, 3}, {3, 3}, {6, 3}, {5, 3}}, true, {3, 3, 3, 0, 0, 0}},
-      {"code past the table stops decoding", {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 3}}, true, {1, 0, 0, 0, 0, 0}},
-      {"no end code", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, true, {1, 2, 3, 0, 0, 0}},
-      {"no end code and no terminator", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, false, {1, 2, 3, 0, 0, 0}},
+       {{4, 3}, {7, 3}, {2, 3}, {6, 3}, {7, 4}, {5, 4}}, true, {0, 2, 0, 2, 2, 0}},
+      {"code being defined (string + its first index)",
+       {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {3, 4}, {0, 4}, {5, 4}}, true, {1, 1, 1, 2, 3, 0}},
+      {"no end code", {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {1, 4}, {2, 4}}, true, {1, 2, 3, 0, 1, 2}},
+      {"no end code and no terminator", {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {0, 4}, {1, 4}, {2, 4}}, false,
+       {1, 2, 3, 0, 1, 2}},
       {"more pixels than the picture holds",
        {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 4}, {5, 4}}, true, {1, 2, 1, 2, 2, 1}},
       {"codes grow to four bits after entry 7",
        {{4, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 4}, {6, 4}, {5, 4}}, true, {0, 1, 2, 3, 0, 1}},
+      {"code past the table", {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 3}}, true, {}},
+      {"end code before the last pixel", {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 4}}, true, {}},
+      {"terminator before the last pixel", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, true, {}},
+      {"data ends before the last pixel", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, false, {}},
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,7 +267,52 @@ TEST_F(GifTest, CodeStreamEdgesDecodeAsDocumented) {
     spec.indices = c.expected;
     Bytes bytes = makeGif(spec);
     if (!c.terminated) bytes.pop_back();  // the trailer too: the file ends inside the data
-    expectIndices(Decoded(decodeGif, bytes), spec);
+    const Decoded gif(decodeGif, bytes);
+    if (c.expected.empty()) {
+      EXPECT_EQ(gif.result, 0);
+      EXPECT_EQ(gif.picture.pixels, nullptr);
+    } else {
+      expectIndices(gif, spec);
+    }
+  }
+}
+
+struct CutCase {
+  const char* name;
+  bool interlaced;
+  long length;  // bytes kept; zero or less: the whole file less that many
+  bool decodes;
+};
+
+// A file cut anywhere before its last pixel's code is refused like a cut
+// JPEG, PNG or BMP (silently: the GIF reader logs nothing); only the
+// trailer and the image data's terminator may be missing.
+TEST_F(GifTest, CutFilesAreRefusedUntilEveryPixelIsThere) {
+  GifSpec spec = plainSpec(40, 30, 8);
+  const long dataStart = 6 + 7 + static_cast<long>(spec.globalTable.size()) + 10 + 1;  // past the code size
+  const CutCase cases[] = {
+      {"complete", false, 0, true},
+      {"trailer missing", false, -1, true},
+      {"terminator and trailer missing", false, -2, true},
+      {"interlaced, terminator and trailer missing", true, -2, true},
+      {"cut in the middle of the image data", false, -200, false},
+      {"interlaced, cut in the middle of the image data", true, -200, false},
+      {"cut after the minimum code size", false, dataStart, false},
+      {"cut after the first sub-block's length", false, dataStart + 1, false},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    spec.interlaced = c.interlaced;
+    const Bytes whole = makeGif(spec);
+    ASSERT_EQ(whole[static_cast<size_t>(dataStart) - 1], 8);
+    const long length = c.length > 0 ? c.length : static_cast<long>(whole.size()) + c.length;
+    const Decoded gif(decodeGif, Bytes(whole.begin(), whole.begin() + length));
+    if (c.decodes) {
+      expectIndices(gif, spec);
+    } else {
+      EXPECT_EQ(gif.result, 0);
+      EXPECT_EQ(gif.picture.pixels, nullptr);
+    }
   }
 }
 

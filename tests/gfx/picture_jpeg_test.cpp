@@ -5,6 +5,7 @@
 
 namespace {
 
+using fixtures::JpegScans;
 using fixtures::makeJpeg;
 using picture_test::Bytes;
 using picture_test::Decoded;
@@ -53,19 +54,20 @@ bool near(uint32_t a, uint32_t b) {
 struct ColourCase {
   const char* name;
   int components;
-  bool progressive;
+  JpegScans scans;
 };
 
 TEST_F(JpegTest, GreyAndColourPicturesDecodeClose) {
   const ColourCase cases[] = {
-      {"grey", 1, false},
-      {"colour", 3, false},
-      {"progressive colour", 3, true},
+      {"grey", 1, JpegScans::kOne},
+      {"colour", 3, JpegScans::kOne},
+      {"progressive colour", 3, JpegScans::kProgressive},
+      {"colour, one scan per component", 3, JpegScans::kPerComponent},
   };
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> samples = quadrants(c.components);
-    const Decoded jpeg(readJpegMemory, makeJpeg(kSide, kSide, c.components, samples, c.progressive));
+    const Decoded jpeg(readJpegMemory, makeJpeg(kSide, kSide, c.components, samples, c.scans));
     ASSERT_EQ(jpeg.result, 1);
     ASSERT_EQ(jpeg.picture.width, kSide);
     ASSERT_EQ(jpeg.picture.height, kSide);
@@ -138,15 +140,98 @@ TEST_F(JpegTest, DamagedPicturesFailThroughTheErrorHandler) {
   }
 }
 
-// The library itself would pad a cut picture with grey and carry on.
-TEST_F(JpegTest, EveryTruncationFailsAndLogsTheLibraryMessage) {
-  const Bytes good = makeJpeg(kSide, kSide, 3, quadrants(3));
-  for (size_t length = 0; length < good.size(); ++length) {
-    SCOPED_TRACE(length);
-    const Decoded jpeg(readJpegMemory, Bytes(good.begin(), good.begin() + static_cast<long>(length)));
-    ASSERT_EQ(jpeg.result, 0);
+struct ScanLayout {
+  const char* name;
+  JpegScans scans;
+};
+
+const ScanLayout kLayouts[] = {
+    {"one scan", JpegScans::kOne},
+    {"progressive", JpegScans::kProgressive},
+    {"one scan per component", JpegScans::kPerComponent},
+};
+
+// The library itself would pad a cut picture with grey and carry on. Only
+// the end-of-image marker (the last two bytes) may be missing.
+TEST_F(JpegTest, EveryCutIntoTheScanDataFailsAndLogsTheLibraryMessage) {
+  for (const ScanLayout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    const Bytes good = makeJpeg(kSide, kSide, 3, quadrants(3), layout.scans);
+    for (size_t length = 0; length + 2 < good.size(); ++length) {
+      SCOPED_TRACE(length);
+      const Decoded jpeg(readJpegMemory, Bytes(good.begin(), good.begin() + static_cast<long>(length)));
+      ASSERT_EQ(jpeg.result, 0);
+    }
   }
   EXPECT_NE(log().find("\n FreeJPG: -- Premature end of JPEG file "), std::string::npos);
+}
+
+// Offset of the last start-of-scan marker. Scan data stuffs a zero after
+// every 0xFF byte, so 0xFF 0xDA is always a marker.
+size_t lastScanStart(const Bytes& jpeg) {
+  size_t last = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i;
+  return last;
+}
+
+enum class Cut { kNothing, kEndMarker, kSecondEndMarkerByte, kLastScanByte, kMiddleOfLastScan, kBeforeLastScan };
+
+size_t cutLength(const Bytes& jpeg, Cut cut) {
+  switch (cut) {
+    case Cut::kNothing: return jpeg.size();
+    case Cut::kEndMarker: return jpeg.size() - 2;
+    case Cut::kSecondEndMarkerByte: return jpeg.size() - 1;
+    case Cut::kLastScanByte: return jpeg.size() - 3;
+    case Cut::kMiddleOfLastScan: return (lastScanStart(jpeg) + jpeg.size()) / 2;
+    case Cut::kBeforeLastScan: return lastScanStart(jpeg);
+  }
+  return 0;
+}
+
+struct EndCase {
+  const char* name;
+  Cut cut;
+  bool decodes;  // and then gives exactly the complete file's picture
+};
+
+// A file whose scans are all there decodes whether or not its end marker
+// made it; one that lost any scan data, or a whole scan of a progressive or
+// multi-scan file, fails with the library's message. (A single-scan file
+// without its one scan has no picture at all.)
+TEST_F(JpegTest, OnlyTheEndMarkerMayBeMissing) {
+  const EndCase cases[] = {
+      {"complete", Cut::kNothing, true},
+      {"end marker missing", Cut::kEndMarker, true},
+      {"second byte of the end marker missing", Cut::kSecondEndMarkerByte, true},
+      {"last byte of scan data missing", Cut::kLastScanByte, false},
+      {"cut in the middle of the last scan", Cut::kMiddleOfLastScan, false},
+      {"last scan missing", Cut::kBeforeLastScan, false},
+  };
+  for (const ScanLayout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    const Bytes good = makeJpeg(kSide, kSide, 3, quadrants(3), layout.scans);
+    const Decoded whole(readJpegMemory, good);
+    ASSERT_EQ(whole.result, 1);
+    for (const EndCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      writeWholeFile("program.log", "");
+      const Bytes cut(good.begin(), good.begin() + static_cast<long>(cutLength(good, c.cut)));
+      const Decoded jpeg(readJpegMemory, cut);
+      if (!c.decodes) {
+        EXPECT_EQ(jpeg.result, 0);
+        EXPECT_EQ(jpeg.picture.pixels, nullptr);
+        EXPECT_NE(log().find("\n FreeJPG: -- Any error !"), std::string::npos);
+        EXPECT_NE(log().find("\n FreeJPG: -- Premature end of JPEG file "), std::string::npos) << log();
+        continue;
+      }
+      ASSERT_EQ(jpeg.result, 1);
+      ASSERT_EQ(jpeg.picture.width, kSide);
+      ASSERT_EQ(jpeg.picture.height, kSide);
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) ASSERT_EQ(jpeg.rgb(x, y), whole.rgb(x, y)) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -64,15 +64,25 @@ TEST(Reader3dsRealFiles, MissingFileIsRefusedWithALogLine) {
   EXPECT_NE(log.fresh().find("PLAYER_3DS:: cannot open no_such_scene.3ds"), std::string::npos);
 }
 
+// The full scene carries a plain mirror ("Mirror"); the mirror scene a
+// turned, stretched and moved one beside its unmirrored twin.
 TEST(Reader3dsWrittenScene, ReadsWhatLib3dsReads) {
   ScratchDir scratch;
-  const std::string bytes = writtenFullScene();
-  Scene3ds* ours = read3dsMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  ASSERT_NE(ours, nullptr);
-  Lib3dsFile* reference = loadWithLib3ds(bytes);
-  expectMatchesLib3ds(*ours, reference);
-  if (reference != nullptr) lib3ds_file_free(reference);
-  freeScene3ds(ours);
+  struct Written {
+    const char* name;
+    std::string bytes;
+  };
+  const Written scenes[] = {{"full scene", writtenFullScene()}, {"mirror scene", writtenMirrorScene()}};
+  for (const Written& written : scenes) {
+    SCOPED_TRACE(written.name);
+    const std::string& bytes = written.bytes;
+    Scene3ds* ours = read3dsMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_NE(ours, nullptr);
+    Lib3dsFile* reference = loadWithLib3ds(bytes);
+    expectMatchesLib3ds(*ours, reference);
+    if (reference != nullptr) lib3ds_file_free(reference);
+    freeScene3ds(ours);
+  }
 }
 
 }  // namespace

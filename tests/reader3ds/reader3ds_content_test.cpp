@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reader3ds_raw.h"
 #include "reader3ds_written.h"
@@ -225,6 +226,57 @@ TEST_F(Reader3dsWrittenContent, LookupsMatchWholeNamesExactly) {
   EXPECT_EQ(findObjectNode3ds(scene(), "Mirror"), nullptr);
 }
 
+// Signed volume of a closed mesh taken into its own object space through
+// its mesh matrix, as the scene player takes it: positive when the faces
+// are wound outwards there, negative when the part is inside out.
+double objectSpaceVolume(const Mesh3ds& mesh) {
+  const float(*m)[3] = mesh.matrix;
+  auto triple = [](const double* u, const double* v, const double* w) {
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+  };
+  const double x[3] = {m[0][0], m[0][1], m[0][2]}, y[3] = {m[1][0], m[1][1], m[1][2]},
+               z[3] = {m[2][0], m[2][1], m[2][2]};
+  const double determinant = triple(x, y, z);
+  std::vector<double> local;
+  for (int i = 0; i < mesh.vertexCount; ++i) {
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = double(mesh.vertices[3 * i + k]) - m[3][k];
+    // Cramer's rule: d = a X + b Y + c Z.
+    local.insert(local.end(), {triple(d, y, z) / determinant, triple(x, d, z) / determinant,
+                               triple(x, y, d) / determinant});
+  }
+  double volume = 0.0;
+  for (int f = 0; f < mesh.faceCount; ++f)
+    volume += triple(&local[3 * mesh.faces[3 * f]], &local[3 * mesh.faces[3 * f + 1]],
+                     &local[3 * mesh.faces[3 * f + 2]]) / 6.0;
+  return volume;
+}
+
+void expectTetraFaces(const Mesh3ds& mesh) {
+  ASSERT_EQ(mesh.faceCount, 4);
+  for (int f = 0; f < 4; ++f)
+    for (int corner = 0; corner < 3; ++corner)
+      EXPECT_EQ(mesh.faces[3 * f + corner], written3ds::kTetraFaces[f][corner]) << "face " << f;
+}
+
+// lib3ds's writer stores a mirrored mesh's points mirrored; reading must
+// undo that and leave the faces as they are.
+TEST(Reader3dsMirror, MirroredMeshWrittenByLib3dsReadsBackAsItWasGiven) {
+  ScratchDir scratch;
+  ReadScene read(writtenMirrorScene());
+  ASSERT_NE(read.get(), nullptr);
+  for (const char* name : {"Turned", "Upright"}) {
+    SCOPED_TRACE(name);
+    const Mesh3ds* mesh = findMesh3ds(*read, name);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertexCount, 4);
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(mesh->vertices[3 * i + k], written3ds::kTetraPoints[i][k], 1e-5) << "point " << i;
+    expectTetraFaces(*mesh);
+  }
+}
+
 TEST(Reader3dsMapping, ShortMappingIsDroppedLongOneIsCutToTheVertices) {
   ScratchDir scratch;
   ReadScene read(writtenMappingScene());
@@ -324,6 +376,67 @@ TEST(Reader3dsBuilt, BareEditorSectionReads) {
   ReadScene read(bytes);
   ASSERT_NE(read.get(), nullptr);
   EXPECT_NE(findMaterial3ds(*read, "Only"), nullptr);
+}
+
+// The tetrahedron's points as stored in 0x4110, its faces in 0x4120 and
+// `matrix` in 0x4160, before or after the points.
+std::string tetraObject(const char* name, const float matrix[12], bool matrixFirst) {
+  std::string points = u16Bytes(4);
+  for (const auto& point : written3ds::kTetraPoints) points += floatBytes({point[0], point[1], point[2]});
+  std::string faces = u16Bytes(4);
+  for (const auto& face : written3ds::kTetraFaces)
+    faces += u16Bytes(uint16_t(face[0])) + u16Bytes(uint16_t(face[1])) + u16Bytes(uint16_t(face[2])) + u16Bytes(7);
+  std::string matrixBytes;
+  for (int i = 0; i < 12; ++i) matrixBytes += f32Bytes(matrix[i]);
+  const std::string matrixChunk = chunkBytes(0x4160, matrixBytes);
+  const std::string pointChunk = chunkBytes(0x4110, points);
+  const std::string mesh = matrixFirst ? matrixChunk + pointChunk : pointChunk + matrixChunk;
+  return chunkBytes(0x4000, text(name) + chunkBytes(0x4100, mesh + chunkBytes(0x4120, faces)));
+}
+
+struct MirrorCase {
+  const char* name;
+  float matrix[12];  // X axis, Y axis, Z axis, origin
+  bool matrixFirst;
+  float expected[4][3];
+  bool hasObjectSpace;  // false for a flat matrix, which has no inverse
+};
+
+// A mesh matrix of negative determinant mirrors the points across the
+// mesh's own local YZ plane (the plane through its origin spanned by its Y
+// and Z axes), whatever the axes' lengths and the chunk order; any other
+// matrix leaves them as stored. Faces stay as stored either way.
+TEST(Reader3dsBuilt, MirroredMeshPointsAreMirroredAcrossTheirOwnYzPlane) {
+  const MirrorCase cases[] = {
+      {"quarter turn about z, moved: as stored", {0, 1, 0, -1, 0, 0, 0, 0, 1, 4, -3, 2}, false,
+       {{5, -2, 3}, {7, -2, 3}, {5, 0, 3}, {5, -2, 5}}, true},
+      {"flat (determinant 0): as stored", {1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1}, false,
+       {{5, -2, 3}, {7, -2, 3}, {5, 0, 3}, {5, -2, 5}}, false},
+      {"X axis (-2, 0, 0) at x = 1: mirrored across x = 1", {-2, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0}, false,
+       {{-3, -2, 3}, {-5, -2, 3}, {-3, 0, 3}, {-3, -2, 5}}, true},
+      {"turned, stretched and moved: mirrored across y = -5", {0, -1, 0, -1, 0, 0, 0, 0, 2, 10, -5, 3}, false,
+       {{5, -8, 3}, {7, -8, 3}, {5, -10, 3}, {5, -8, 5}}, true},
+      {"the same with the matrix before the points", {0, -1, 0, -1, 0, 0, 0, 0, 2, 10, -5, 3}, true,
+       {{5, -8, 3}, {7, -8, 3}, {5, -10, 3}, {5, -8, 5}}, true},
+  };
+  for (const MirrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadScene read(sceneBytes(tetraObject("T", c.matrix, c.matrixFirst)));
+    ASSERT_NE(read.get(), nullptr);
+    const Mesh3ds* mesh = findMesh3ds(*read, "T");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertexCount, 4);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      expectVector(&mesh->vertices[3 * i], c.expected[i][0], c.expected[i][1], c.expected[i][2]);
+    }
+    expectTetraFaces(*mesh);
+    for (int row = 0; row < 4; ++row)
+      expectVector(mesh->matrix[row], c.matrix[3 * row], c.matrix[3 * row + 1], c.matrix[3 * row + 2]);
+    if (c.hasObjectSpace) {
+      EXPECT_GT(objectSpaceVolume(*mesh), 0.0);
+    }
+  }
 }
 
 TEST(Reader3dsBuilt, UnknownChunksAnywhereAreSkipped) {

@@ -8,14 +8,19 @@
 #include <lib3ds/matrix.h>
 #include <lib3ds/mesh.h>
 #include <lib3ds/node.h>
-#include <lib3ds/vector.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Relative to the largest magnitude in play: a few float roundings through
+// an inverse and two matrix products.
+constexpr float kMirrorTolerance = 1e-6f;
 
 // Every value below is read from the same bytes or computed the same way
 // (2400 / lens, byte / 255, percent / 100), so the floats compare exactly.
@@ -93,23 +98,25 @@ void expectMaterials(const Scene3ds& ours, Lib3dsFile* reference) {
 }
 
 // lib3ds mirrors the points of a mesh whose matrix turns space inside out
-// (negative determinant) as it reads them; ours come as stored, so they are
-// put through the same mirror before comparing.
+// (negative determinant) as it reads them, and so must the reader. lib3ds
+// forms that mirror as a product of float matrices and the reader in
+// double, so such points agree to float rounding of the values involved
+// rather than bit for bit; all other points are read as stored by both.
 void expectPoints(const Mesh3ds& mine, Lib3dsMesh* mesh) {
-  Lib3dsMatrix mirror, inverse;
   const bool mirrored = lib3ds_matrix_det(mesh->matrix) < 0.0f;
-  if (mirrored) {
-    lib3ds_matrix_copy(inverse, mesh->matrix);
-    lib3ds_matrix_inv(inverse);
-    lib3ds_matrix_copy(mirror, mesh->matrix);
-    lib3ds_matrix_scale_xyz(mirror, -1.0f, 1.0f, 1.0f);
-    lib3ds_matrix_mult(mirror, inverse);
-  }
+  float scale = 0.0f;  // the largest magnitude the mirror works with
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 3; ++k) scale = std::max(scale, std::fabs(mesh->matrix[row][k]));
   for (int i = 0; i < mine.vertexCount; ++i) {
-    Lib3dsVector point = {mine.vertices[3 * i], mine.vertices[3 * i + 1], mine.vertices[3 * i + 2]};
-    Lib3dsVector mirroredPoint;
-    if (mirrored) lib3ds_vector_transform(mirroredPoint, mirror, point);
-    expectFloats(mirrored ? mirroredPoint : point, mesh->pointL[i].pos, 3, "point");
+    const float* reference = mesh->pointL[i].pos;
+    if (!mirrored) {
+      expectFloats(&mine.vertices[3 * i], reference, 3, "point");
+      continue;
+    }
+    float size = scale;
+    for (int k = 0; k < 3; ++k) size = std::max(size, std::fabs(reference[k]));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(mine.vertices[3 * i + k], reference[k], kMirrorTolerance * size) << "point[" << i << "]";
   }
 }
 

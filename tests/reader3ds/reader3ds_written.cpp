@@ -74,6 +74,25 @@ void addMeshes(Lib3dsFile* file) {
   addMesh(file, "Mirror", 5, 0, 3)->matrix[0][0] = -1.0f;
 }
 
+// The tetrahedron under a mesh matrix turned 30 degrees about z, its axes
+// stretched by 2, 1 and 0.5 (the first one negated when `mirrored`) and
+// moved to (4, -3, 2).
+void addTetrahedron(Lib3dsFile* file, const char* name, bool mirrored) {
+  Lib3dsMesh* mesh = lib3ds_mesh_new(name);
+  lib3ds_mesh_new_point_list(mesh, 4);
+  for (int i = 0; i < 4; ++i) std::memcpy(mesh->pointL[i].pos, written3ds::kTetraPoints[i], sizeof(float) * 3);
+  lib3ds_mesh_new_face_list(mesh, 4);
+  for (int i = 0; i < 4; ++i) {
+    for (int corner = 0; corner < 3; ++corner)
+      mesh->faceL[i].points[corner] = Lib3dsWord(written3ds::kTetraFaces[i][corner]);
+    mesh->faceL[i].flags = Lib3dsWord(7);
+  }
+  const float c = 0.8660254f, s = 0.5f, x = mirrored ? -2.0f : 2.0f;
+  const float axes[4][3] = {{x * c, x * s, 0}, {-s, c, 0}, {0, 0, 0.5f}, {4, -3, 2}};
+  for (int row = 0; row < 4; ++row) std::memcpy(mesh->matrix[row], axes[row], sizeof axes[row]);
+  lib3ds_file_insert_mesh(file, mesh);
+}
+
 void addCameraAndLights(Lib3dsFile* file) {
   Lib3dsCamera* camera = lib3ds_camera_new("Cam");
   const float position[] = {0, -100, 20}, target[] = {0, 0, 5};
@@ -242,6 +261,13 @@ std::string writtenFullScene() {
   std::string bytes = saveWithLib3ds(file);
   appendChunk(&bytes, findNode(bytes, 0xB002, "Box").start, morphTrackChunk());
   return bytes;
+}
+
+std::string writtenMirrorScene() {
+  Lib3dsFile* file = lib3ds_file_new();
+  addTetrahedron(file, "Turned", true);
+  addTetrahedron(file, "Upright", false);
+  return saveWithLib3ds(file);
 }
 
 std::string writtenMappingScene() {

@@ -14,6 +14,9 @@ constexpr float kCameraFov = 60.0f;
 constexpr float kHotspot = 120.0f;
 constexpr float kFalloff = 130.0f;
 constexpr float kOuterRange = 250.0f;
+// A closed tetrahedron wound outwards (counter-clockwise seen from outside).
+constexpr float kTetraPoints[4][3] = {{5, -2, 3}, {7, -2, 3}, {5, 0, 3}, {5, -2, 5}};
+constexpr int kTetraFaces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
 }  // namespace written3ds
 
 // Materials "Wood" (texture and specular maps, transparency) and "Glow"
@@ -26,6 +29,12 @@ constexpr float kOuterRange = 250.0f;
 // the bytes after saving: lib3ds does not write morph tracks) with keys
 // "Box", "Child", "Leaf".
 std::string writtenFullScene();
+// Two copies of written3ds::kTetraPoints and kTetraFaces: "Turned" under a
+// mesh matrix that turns, stretches, mirrors and moves (negative
+// determinant), "Upright" under the same matrix without the mirror.
+// lib3ds's writer stores the mirrored copy's points mirrored and its reader
+// mirrors them back.
+std::string writtenMirrorScene();
 // Meshes whose mapping counts differ from their vertex counts: "Short"
 // (4 vertices, 3 mapping coordinates) and "Long" (3 vertices, 5).
 std::string writtenMappingScene();

@@ -216,7 +216,7 @@ Bytes makeGif(const GifSpec& spec) {
 }
 
 // ---------------------------------------------------------------- JPEG
-Bytes makeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, bool progressive) {
+Bytes makeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples, JpegScans scans) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -230,7 +230,17 @@ Bytes makeJpeg(int width, int height, int components, const std::vector<uint8_t>
   info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
+  jpeg_scan_info perComponent[MAX_COMPONENTS] = {};
+  if (scans == JpegScans::kProgressive) jpeg_simple_progression(&info);
+  if (scans == JpegScans::kPerComponent) {
+    for (int c = 0; c < components; ++c) {
+      perComponent[c].comps_in_scan = 1;
+      perComponent[c].component_index[0] = c;
+      perComponent[c].Se = DCTSIZE2 - 1;
+    }
+    info.scan_info = perComponent;
+    info.num_scans = components;
+  }
   jpeg_start_compress(&info, TRUE);
   const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(components);
   while (info.next_scanline < info.image_height) {

@@ -61,9 +61,12 @@ struct GifSpec {
 Bytes makeGif(const GifSpec& spec);
 
 // ---------------------------------------------------------------- JPEG
+// How the encoded data is split into scans: one interleaved baseline scan;
+// libjpeg's standard progression; or one baseline scan per component.
+enum class JpegScans { kOne, kProgressive, kPerComponent };
 // components: 1 grey, 3 RGB, 4 CMYK. samples: interleaved, top row first.
 Bytes makeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-               bool progressive = false);
+               JpegScans scans = JpegScans::kOne);
 
 // ---------------------------------------------------------------- PNG
 struct PngSpec {
