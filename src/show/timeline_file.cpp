@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kLinePiece = 1024;  // longer lines are read in pieces, each taken as a line
+constexpr int kLinePiece = 1024;  // the longest line, with its end
 constexpr const char* kEndName = "<END>";
 
 const char* skipBlanks(const char* p) {
@@ -118,7 +118,24 @@ void readTimeline(const char* path, Timeline* timeline, LayoutLoader load, void*
   }
   char line[kLinePiece];
   int prev = 0;
-  while (std::fgets(line, sizeof line, file) != nullptr) readLine(line, &prev, timeline, load, user);
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    // A line longer than the buffer would come in pieces that read as lines
+    // of their own; a long comment is skipped whole, anything else is refused.
+    const size_t length = std::strlen(line);
+    if (length == sizeof line - 1 && line[length - 1] != '\n') {
+      const int next = std::fgetc(file);
+      if (next != EOF) {
+        std::ungetc(next, file);
+        if (line[0] != '#') {
+          std::fclose(file);
+          FATAL("Format error !");
+        }
+        for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+        }
+      }
+    }
+    readLine(line, &prev, timeline, load, user);
+  }
   std::fclose(file);
 }
 

@@ -88,6 +88,9 @@ TEST_P(SoundPlayback, AStoppedTuneIsNotFinishedAndFallsSilent) {
   BlockRecorder after(3, layer->mixBlockLength(), false);
   layer->setTapActive(layer->createTap(&BlockRecorder::tap, 301, &after), true);
   ASSERT_TRUE(waitUntil([&] { return after.blocks.load() == 3; }));
+  // Stopped long before its end: not "finished", which would make the
+  // playlist move on as if the tune had played out.
+  EXPECT_FALSE(layer->isModuleFinished(song));
   layer->close();
   EXPECT_FALSE(anySound(after));
   destroySoundLayer(layer);

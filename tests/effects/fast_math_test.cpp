@@ -12,9 +12,14 @@ TEST(FastInvSqrt, StaysWithinTheOneStepErrorOverManyMagnitudes) {
   }
 }
 
-TEST(FastInvSqrt, OneStepFromTheMagicGuessGivesTheKnownValueForOne) {
-  // Guess for 1.0: bits 0x5F3759DF - (0x3F800000 >> 1) = 0x3F7759DF.
-  const float guess = std::bit_cast<float>(0x3F7759DFu);
-  const float expected = guess * (1.5f - 0.5f * guess * guess);
-  EXPECT_NEAR(fastInvSqrt(1.0f), expected, 1e-4f);
+// Values of the one-step magic-number estimate worked out apart from this
+// code (the same bit steps in single precision by another program): a
+// different constant, shift or Newton step moves them.
+TEST(FastInvSqrt, OneStepFromTheMagicGuessGivesTheKnownValues) {
+  const struct {
+    float x, expected;
+  } cases[] = {
+      {1.0f, 0.99830717f}, {4.0f, 0.49915358f}, {2.0f, 0.70693004f}, {0.25f, 1.99661434f}, {100.0f, 0.09984488f},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(fastInvSqrt(c.x), c.expected, c.expected * 2e-7f) << c.x;
 }

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
-TEST(RandomStream, FollowsTheLinearCongruentialFormulaFromSeedOne) {
+// The stream's first values from seed 1, as the classic C library generator
+// (multiplier 214013, increment 2531011, bits 16..30) gives them; pinned as
+// literals so that a wrong constant or shift cannot pass.
+TEST(RandomStream, FirstValuesFromSeedOneAreTheClassicOnes) {
   resetRandomStream();
-  uint32_t seed = 1;
-  for (int i = 0; i < 1000; ++i) {
-    seed = seed * 214013u + 2531011u;
-    const int expected = static_cast<int>((seed >> 16) & 0x7FFF);
-    ASSERT_EQ(randomValue(), expected) << "value " << i;
-  }
+  for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464})
+    EXPECT_EQ(randomValue(), expected);
 }
 
 TEST(RandomStream, ValuesStayInRangeAndResetRestartsTheSequence) {

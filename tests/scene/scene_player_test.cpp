@@ -271,12 +271,18 @@ TEST_F(EngineTest, NineLightsOnAnEightLightDriverAndDisabledLightsGiveWayToTheNe
   PLAYER_3DS* p = load(&b);
   ASSERT_EQ(gl.driver()->maxLights, 8);
   p->animate(0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  // The ninth light is never handed to GL: GL_LIGHT8 does not exist on an
+  // eight-light driver, and using it would raise GL_INVALID_ENUM.
   p->setupView();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(glIsEnabled(GL_LIGHT0 + i)) << i;
   p->findLight("L0")->disabled = 1;
   p->findLight("L3")->disabled = 1;
   p->setupView();
-  EXPECT_TRUE(glIsEnabled(GL_LIGHT6));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(glIsEnabled(GL_LIGHT0 + i)) << i;
   EXPECT_FALSE(glIsEnabled(GL_LIGHT7));  // only seven enabled lights remain
   delete p;
 }

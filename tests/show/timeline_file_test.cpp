@@ -76,12 +76,22 @@ TEST_F(TimelineFileTest, NumbersReadAsIntegersInAnyBaseAndNamesKeepTheirBlanks) 
   EXPECT_EQ(timeline.layouts[0].segments->timeShift, 8);
 }
 
+TEST_F(TimelineFileTest, LongCommentsAreSkippedWhole) {
+  read("# " + std::string(3000, 'x') + " 200 0 b.txt\n100 0 a.txt\n");
+  ASSERT_EQ(timeline.layoutCount, 1);
+  EXPECT_STREQ(timeline.layouts[0].name, "a.txt");
+}
+
 TEST_F(TimelineFileTest, MalformedLinesAreFatal) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
+  // A line longer than 1023 characters is refused whole, even when the
+  // piece past the 1023rd character would read as a line of its own.
+  const std::string overlong = "100 0 " + std::string(1017, 'a') + "200 0 b.txt\n";
   const Case cases[] = {
+      {overlong, "Format error !"},
       {"\n", "Format error !"},
       {"   \n", "Format error !"},
       {"abc 0 a.txt\n", "Format error !"},
@@ -98,9 +108,9 @@ TEST_F(TimelineFileTest, MalformedLinesAreFatal) {
     writeWholeFile("bad.mx", c.text);
     try {
       readTimeline("bad.mx", &t, nullptr, nullptr);
-      ADD_FAILURE() << c.text;
+      ADD_FAILURE() << c.text.substr(0, 40);
     } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, c.message) << c.text;
+      EXPECT_EQ(e.message, c.message) << c.text.substr(0, 40);
     }
   }
   try {
