@@ -147,6 +147,7 @@ Window* messageWindow() { return g_window; }
 void setMessageWindow(Window* window) { g_window = window; }
 
 void registerWindowProcedure(WindowProcedure procedure) { g_procedure = procedure; }
+WindowProcedure registeredWindowProcedure() { return g_procedure; }
 
 bool peekMessage() {
   pumpEvents();

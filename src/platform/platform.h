@@ -137,6 +137,8 @@ using WindowProcedure = void (*)(const Message& message);
 
 // The procedure that dispatchMessage() hands messages to.
 void registerWindowProcedure(WindowProcedure procedure);
+// The procedure registered last; null when none is.
+WindowProcedure registeredWindowProcedure();
 // True when a message is waiting; the message stays queued.
 bool peekMessage();
 // Takes the oldest message, waiting for one when none is queued. Returns

@@ -2,9 +2,16 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+double now(const FrameClock& clock) { return clock.clockMs != nullptr ? clock.clockMs() : platform::clockMs(); }
+
+}  // namespace
+
 void startFrameClock(FrameClock* clock, bool fixedStep) {
-  clock->lastMs = platform::clockMs();
+  clock->lastMs = now(*clock);
   clock->frame = 0.0f;
+  clock->exactFrame = 0.0;
   clock->fixedStep = fixedStep;
   clock->started = false;
 }
@@ -12,15 +19,19 @@ void startFrameClock(FrameClock* clock, bool fixedStep) {
 float advanceFrameClock(FrameClock* clock) {
   if (!clock->started) {
     clock->started = true;
-    clock->lastMs = platform::clockMs();
+    clock->lastMs = now(*clock);
     return clock->frame;
   }
+  // A frame time set from outside (a start frame, the timeline's loop)
+  // takes over from the exact one.
+  if (static_cast<float>(clock->exactFrame) != clock->frame) clock->exactFrame = clock->frame;
   if (clock->fixedStep) {
-    clock->frame += 1.0f;
+    clock->exactFrame += 1.0;
   } else {
-    const double now = platform::clockMs();
-    clock->frame += static_cast<float>((now - clock->lastMs) / 1000.0 * FRAMES_PER_SECOND);
-    clock->lastMs = now;
+    const double ms = now(*clock);
+    clock->exactFrame += (ms - clock->lastMs) / 1000.0 * FRAMES_PER_SECOND;
+    clock->lastMs = ms;
   }
+  clock->frame = static_cast<float>(clock->exactFrame);
   return clock->frame;
 }

@@ -7,9 +7,13 @@ constexpr float FRAMES_PER_SECOND = 33.0f;
 
 struct FrameClock {
   double lastMs = 0.0;  // wall clock at the previous advance
-  float frame = 0.0f;   // current frame time
+  float frame = 0.0f;   // current frame time; the timeline may set it (the loop)
+  double exactFrame = 0.0;  // the same in double, so that many small steps do not drift
   bool fixedStep = false;
   bool started = false;
+  // Where the wall clock is read, in milliseconds; null: the platform's
+  // monotonic clock. Tests set a clock of their own.
+  double (*clockMs)() = nullptr;
 };
 
 // Starts the clock at frame 0.

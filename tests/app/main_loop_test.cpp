@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "app/window_procedure.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void finishOnThirdFrame() {
 
 class MainLoopTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   void SetUp() override {
     ASSERT_TRUE(platform::initVideo(true));
     platform::registerWindowProcedure(windowProcedure);

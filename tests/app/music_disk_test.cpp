@@ -103,6 +103,7 @@ class FramePicture {
 
 class MusicDiskTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   MusicDiskTest() {
     demo::writeShowBasics();
     writeTunes();

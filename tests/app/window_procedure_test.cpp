@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using platform::Message;
 
 class WindowProcedureTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   void SetUp() override {
     ASSERT_TRUE(platform::initVideo(true));
     g_input = InputState{};

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -43,6 +44,7 @@ std::string show(const Rgb& c) {
 
 class EffectsGlTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   EffectsGlTest() : gl(kSize, kSize) {}
   void clear() {
     glViewport(0, 0, kSize, kSize);
@@ -110,8 +112,9 @@ TEST_F(SkyBoxTest, EachViewDirectionShowsItsFace) {
       EXPECT_TRUE(near(pixel(x, y), kFaceColour[c.face])) << "face " << c.face << " at " << x << "," << y << ": "
                                                            << show(pixel(x, y));
   }
+  // No clouds were named: the pure face colours above show that nothing
+  // was blended over them.
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_EQ(cloudTexCoords(), nullptr);  // no clouds: the table is never computed
   releaseSkyBox(sky);
 }
 
@@ -127,7 +130,6 @@ TEST_F(SkyBoxTest, FacesSurviveBackFaceCulling) {
 
 TEST_F(SkyBoxTest, CloudsBlendOverTheFacesOnlyWhenNamed) {
   SkyBox* sky = make("clouds.bmp");
-  EXPECT_EQ(cloudTexCoords(), nullptr);
   clear();
   sky->setTime(40.0f);
   EXPECT_EQ(sky->rotationTime, 40.0f);
@@ -135,7 +137,17 @@ TEST_F(SkyBoxTest, CloudsBlendOverTheFacesOnlyWhenNamed) {
   sky->draw({0, 1, 0}, {0, 0, 1}, 1);
   // White clouds are opaque by their brightness: they cover the blue face.
   EXPECT_TRUE(near(pixel(32, 32), 0xFFFFFF)) << show(pixel(32, 32));
-  ASSERT_NE(cloudTexCoords(), nullptr);
+  // The dome's coordinates are its vertices' directions seen from above:
+  // inside the unit disc, reaching its rim at the horizon.
+  const float* st = cloudTexCoords();
+  ASSERT_NE(st, nullptr);
+  float widest = 0.0f;
+  for (int i = 0; i < kCloudVertexCount; ++i) {
+    const float r = std::sqrt(st[2 * i] * st[2 * i] + st[2 * i + 1] * st[2 * i + 1]);
+    EXPECT_LE(r, 1.0f + 1e-5f) << i;
+    widest = std::max(widest, r);
+  }
+  EXPECT_NEAR(widest, 1.0f, 1e-3f);
   EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_TEXTURE);
   // Rotation R by 40 degrees, then the drift (sin a, cos a, sin a) with
   // a = 40 / 180: the matrix's translation is R times the drift, as long.

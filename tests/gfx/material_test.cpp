@@ -19,6 +19,7 @@ namespace {
 
 class MaterialTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   void SetUp() override {
     writeSolidBmp24("base.bmp", 8, 8, 0xFF0000);
     writeSolidBmp24("env.bmp", 4, 4, 0x0000FF);

@@ -75,6 +75,7 @@ TextureImage readBack(unsigned texture) {
 
 class TextureCacheTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   ScratchDir dir;
   GlTestContext gl;
   GlDriver* d() { return gl.driver(); }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ TEST(MessagesTest, QueueIsFirstInFirstOutAndQuitEndsIt) {
 }
 
 TEST(MessagesTest, DispatchGoesToTheRegisteredProcedure) {
+  ProcessStateGuard state;
   platform::registerWindowProcedure(countDispatched);
   platform::dispatchMessage(message(platform::kMsgKeyDown, 5));
   platform::dispatchMessage(message(platform::kMsgKeyDown, 7));
@@ -46,10 +51,15 @@ TEST(MessagesTest, CursorShowsWhileTheDisplayCountIsNotNegative) {
   EXPECT_EQ(platform::showCursor(true), 0);
 }
 
+// A sleep of 50 ms reads as at least 50 ms: a clock standing still or
+// counting seconds fails; only the lower bound is asserted, so a busy
+// machine cannot fail it.
 TEST(ClockTest, IsMonotonicMilliseconds) {
   const double a = platform::clockMs();
   const double b = platform::clockMs();
   EXPECT_GE(b, a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(platform::clockMs() - b, 49.0);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct ModelCase {
 class AssimpModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(AssimpModelTest, EndsWithTheFirstMissingThing) {
+  ProcessStateGuard state;
   ScratchDir dir;
   GlTestContext gl(64, 64);
   g_settings.shadowMapSize = 64;

@@ -19,6 +19,7 @@ constexpr int kSize = 64;
 
 class EngineTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   // No emission: with the default brightness every surface would glow
   // white and lighting could not be seen.
   EngineTest() : gl(kSize, kSize) { g_settings.brightness = 0.0f; }

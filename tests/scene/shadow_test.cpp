@@ -59,6 +59,7 @@ constexpr int kSize = 128;
 
 class ShadowSceneTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   ShadowSceneTest() : gl(kSize, kSize) {}
   void SetUp() override {
     g_settings.shadowMapSize = kSize;
@@ -184,6 +185,7 @@ TEST_F(ShadowSceneTest, MapBorderKeepsItsInitialBytes) {
 }
 
 TEST(ShadowSetUpTest, RegisterCombinerDriverLogsItsForm) {
+  ProcessStateGuard state;
   ScratchDir dir;
   GlTestContext gl(64, 64);
   g_settings.shadowMapSize = 64;

@@ -23,6 +23,7 @@ using demo::block;
 
 class DemoTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   DemoTest() : gl(64, 64) {
     demo::writeShowBasics();
     demo::writeScene("scene.3ds");

@@ -42,13 +42,18 @@ ScratchDir::~ScratchDir() {
 }
 
 ProcessStateGuard::ProcessStateGuard()
-    : settings_(g_settings), run_(g_run), input_(g_input), playbackFinished_(playbackFinished) {}
+    : settings_(g_settings),
+      run_(g_run),
+      input_(g_input),
+      playbackFinished_(playbackFinished),
+      procedure_(platform::registeredWindowProcedure()) {}
 
 ProcessStateGuard::~ProcessStateGuard() {
   g_settings = settings_;
   g_run = run_;
   g_input = input_;
   playbackFinished = playbackFinished_;
+  platform::registerWindowProcedure(procedure_);
   hideGlExtensions(nullptr);
 }
 

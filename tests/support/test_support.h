@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/platform.h"
 
 // What fatalError would have ended the process with.
 struct FatalExit {
@@ -28,9 +29,9 @@ class ScratchDir {
 };
 
 // Saves the process-wide values tests change (the run's settings and
-// options, the input state, the end flag) and puts them back when it goes,
-// with every GL extension visible again, so that each test leaves the
-// process as it found it.
+// options, the input state, the end flag, the window procedure) and puts
+// them back when it goes, with every GL extension visible again, so that
+// each test leaves the process as it found it.
 class ProcessStateGuard {
  public:
   ProcessStateGuard();
@@ -41,6 +42,7 @@ class ProcessStateGuard {
   RunOptions run_;
   InputState input_;
   int playbackFinished_;
+  void (*procedure_)(const platform::Message&);
 };
 
 // While alive, fatalError throws FatalExit instead of ending the process.

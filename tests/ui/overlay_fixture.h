@@ -41,6 +41,7 @@ void writeOverlayPictures();
 
 class OverlayTest : public ::testing::Test {
  protected:
+  ProcessStateGuard state;  // made first, so it puts the process back last
   OverlayTest();
   void SetUp() override;
   void TearDown() override;
