@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/alloc_tracker.h"
 #include "effects/music_levels.h"
@@ -45,14 +46,6 @@ void expectBall(const MetaballField* f, int i, const Vector3& p, float w) {
   EXPECT_NEAR(f->balls[4 * i + 1], p.y, 1e-4f) << "ball " << i;
   EXPECT_NEAR(f->balls[4 * i + 2], p.z, 1e-4f) << "ball " << i;
   EXPECT_NEAR(f->balls[4 * i + 3], w, 1e-5f) << "ball " << i;
-}
-
-Vector3 euler(float a, float b, float c, const Vector3& p) {
-  Matrix34 m;
-  eulerToMatrix34(a, b, c, &m);
-  Vector3 out;
-  transformPoint34(m, p, &out);
-  return out;
 }
 
 TEST(Metaballs, CreationSetsUpStorageAndTheIdentityIndexList) {
@@ -209,46 +202,69 @@ TEST(Metaballs, SurfaceNeverLeavesTheInnerCells) {
     for (int c = 0; c < 3; ++c) ASSERT_LE(std::fabs(corner->vertices[4 * i + c]), 15.0f);
 }
 
+// Every pattern at t = 123 (phi = 123 / 66, s = sin phi = 0.957428) with the
+// left level 0.4 and the right 0.6, worked out from the patterns apart from
+// the code: strengths (4R + 1) x 0.7 = 2.38, (4L + 1) x 0.7 = 1.82, the
+// middle ball of three (4 x 0.5 + 1) x 0.7 = 2.1, the hub of the ring
+// (2R + 1) x 0.7 = 1.54 and its outer balls (3L + 1) x 0.7 x 0.7 = 1.078.
+// The turned balls keep their distance from the centre (10.3923 =
+// |(6, 6, 6)|, 8.4853 = |(6, 0, 6)|, 11.3137 = |(8, 0, -8)|); the ring turns
+// clockwise seen from +z, so its first ball sits at (8 cos phi, -8 sin phi, 0).
 TEST(Metaballs, BallPatternsAtAKnownTime) {
-  const float t = 123.0f, L = 0.4f, R = 0.6f;
-  const float phi = t / 66.0f, s = std::sin(phi), s3 = s * 0.33333334f;
-  const float k = 0.7f, hR = (4 * R + 1) * k, hL = (4 * L + 1) * k;
-  {
-    FieldPtr f(1);
-    f->placeBalls(t, L, R);
-    expectBall(f.f, 0, {0, 0, 0}, hR);
-  }
-  {
-    FieldPtr f(2);
-    f->placeBalls(t, L, R);
-    expectBall(f.f, 0, euler(s, s / 2, s3, {-6, -6, -6}), hR);
-    expectBall(f.f, 1, euler(-s, -4 * s, -s3, {6, 6, 6}), hL);
-  }
-  {
-    FieldPtr f(3);
-    f->placeBalls(t, L, R);
-    expectBall(f.f, 0, euler(s, s / 2, s3, {-6, -6, -6}), hR);
-    expectBall(f.f, 1, euler(-s, -4 * s, s3, {6, 6, 6}), hL);
-    expectBall(f.f, 2, {0, 0, 0}, (4 * (L + R) / 2 + 1) * k);
-  }
-  {
-    FieldPtr f(4);
-    f->placeBalls(t, L, R);
-    expectBall(f.f, 0, euler(s, s / 2, s3, {-6, 0, -6}), hR);
-    expectBall(f.f, 1, euler(-s, -4 * s, s3, {-6, 0, 6}), hL);
-    expectBall(f.f, 2, euler(-3 * s, s / 2, -1.5f * s, {6, 0, 6}), hR);
-    expectBall(f.f, 3, euler(s, 2 * s, s3, {8, 0, -8}), hL);
-  }
-  for (int count = 5; count <= 8; ++count) {
-    FieldPtr f(count);
-    f->placeBalls(t, L, R);
-    expectBall(f.f, 0, {0, 0, 0}, (2 * R + 1) * k);
-    const int n = count - 1;
-    for (int i = 1; i <= n; ++i) {
-      // The ring turns clockwise seen from +z: RotZ(b) . (8, 0, 0) = (8 cos b, -8 sin b, 0).
-      const double beta = phi + (i - 1) * 2 * M_PI / n;
-      expectBall(f.f, i, {float(8 * std::cos(beta)), float(-8 * std::sin(beta)), 0}, (3 * L + 1) * k * 0.7f);
-    }
+  struct Ball {
+    float x, y, z, w;
+  };
+  struct Pattern {
+    int count;
+    std::vector<Ball> balls;
+  };
+  const Pattern patterns[] = {
+      {1, {{0, 0, 0, 2.38f}}},
+      {2, {{-7.28092f, 4.14383f, -6.14954f, 2.38f}, {9.92174f, -2.31950f, -2.04425f, 1.82f}}},
+      // The second ball turns the other way about z than with two balls.
+      {3, {{-7.28092f, 4.14383f, -6.14954f, 2.38f}, {10.13374f, 2.13560f, 0.86402f, 1.82f}, {0, 0, 0, 2.1f}}},
+      {4,
+       {{-2.92616f, 7.20933f, -3.38572f, 2.38f},
+        {1.74046f, -5.89004f, -5.85476f, 1.82f},
+        {5.78234f, 1.63012f, 5.99226f, 2.38f},
+        {10.70718f, 1.31746f, 3.40889f, 1.82f}}},
+      {5,
+       {{0, 0, 0, 1.54f},
+        {-2.30938f, -7.65942f, 0, 1.078f},
+        {-7.65942f, 2.30938f, 0, 1.078f},
+        {2.30938f, 7.65942f, 0, 1.078f},
+        {7.65942f, -2.30938f, 0, 1.078f}}},
+      {6,
+       {{0, 0, 0, 1.54f},
+        {-2.30938f, -7.65942f, 0, 1.078f},
+        {-7.99818f, -0.17054f, 0, 1.078f},
+        {-2.63377f, 7.55402f, 0, 1.078f},
+        {6.37042f, 4.83918f, 0, 1.078f},
+        {6.57091f, -4.56324f, 0, 1.078f}}},
+      {7,
+       {{0, 0, 0, 1.54f},
+        {-2.30938f, -7.65942f, 0, 1.078f},
+        {-7.78795f, -1.82973f, 0, 1.078f},
+        {-5.47856f, 5.82969f, 0, 1.078f},
+        {2.30938f, 7.65942f, 0, 1.078f},
+        {7.78795f, 1.82973f, 0, 1.078f},
+        {5.47856f, -5.82969f, 0, 1.078f}}},
+      {8,
+       {{0, 0, 0, 1.54f},
+        {-2.30938f, -7.65942f, 0, 1.078f},
+        {-7.42825f, -2.97003f, 0, 1.078f},
+        {-6.95350f, 3.95586f, 0, 1.078f},
+        {-1.24262f, 7.90290f, 0, 1.078f},
+        {5.40398f, 5.89890f, 0, 1.078f},
+        {7.98127f, -0.54710f, 0, 1.078f},
+        {4.54850f, -6.58112f, 0, 1.078f}}},
+  };
+  for (const Pattern& p : patterns) {
+    SCOPED_TRACE(p.count);
+    FieldPtr f(p.count);
+    f->placeBalls(123.0f, 0.4f, 0.6f);
+    ASSERT_EQ(p.balls.size(), size_t(p.count));
+    for (int i = 0; i < p.count; ++i) expectBall(f.f, i, {p.balls[i].x, p.balls[i].y, p.balls[i].z}, p.balls[i].w);
   }
 }
 

@@ -43,27 +43,39 @@ TEST_F(ParticleTest, CreationEmitsThePoolFromTheStreamLifeFirstThenTheSpread) {
   p.noise[0] = -0.5f, p.noise[1] = 2.0f, p.noise[2] = 0.25f;  // the spread uses |noise|
   p.speed = 3.0f;
   make(p, 5);
-  ReferenceStream ref;
+  // Worked out from the stream's first twenty values (41, 18467, 6334, 26500,
+  // 19169, 15724, 11478, 29358, 26962, 24464, 5705, 28145, 23281, 16827,
+  // 9961, 491, 2995, 11942, 4827, 5436), four per particle: life =
+  // (|r| + 0.001) x 10, then motion = unit(velocity + r x |noise|) x 3 with
+  // the fast inverse square root.
+  struct Emitted {
+    float life;
+    float motion[3];
+  };
+  const Emitted expected[5] = {
+      {9.969f, {1.84609f, 2.34727f, 0.28012f}},
+      {9.179f, {2.76687f, -1.14582f, 0.06221f}},
+      {3.048f, {2.48426f, 1.67135f, 0.09023f}},
+      {6.729f, {2.82049f, 0.03340f, 1.01799f}},
+      {7.015f, {1.96439f, 2.25092f, 0.24824f}},
+  };
   ASSERT_EQ(system->count, 5);
   EXPECT_EQ(system->respawnAll, 0);
   EXPECT_EQ(system->applyMaterial, 1);
   EXPECT_EQ(system->keepDepthTest, 1);
   for (int k = 0; k < 5; ++k) {
     const Particle& particle = system->particles[k];
-    const float life = (std::fabs(ref.particleSymmetric()) + 0.001f) * p.lifetime;
-    float m[3];
-    for (int i = 0; i < 3; ++i) m[i] = p.velocity[i] + ref.particleSymmetric() * std::fabs(p.noise[i]);
-    const float norm = length3(m);
-    EXPECT_FLOAT_EQ(particle.life, life) << k;
+    EXPECT_FLOAT_EQ(particle.life, expected[k].life) << k;
     for (int i = 0; i < 3; ++i) {
       // Emitted in the creating update, so not moved yet.
       EXPECT_EQ(particle.position[i], p.origin[i]);
-      EXPECT_NEAR(particle.motion[i], m[i] / norm * p.speed, 3e-3f * p.speed) << k << " " << i;
+      EXPECT_NEAR(particle.motion[i], expected[k].motion[i], 1e-4f) << k << " " << i;
+      // Type 0 coasts to a stop as its life runs out.
       EXPECT_FLOAT_EQ(particle.acceleration[i], -particle.motion[i] / particle.life);
     }
   }
-  // Nothing else was drawn from the stream.
-  EXPECT_EQ(randomValue(), ref.next());
+  // Nothing else was drawn from the stream: the twenty-first value is next.
+  EXPECT_EQ(randomValue(), 32391);
 }
 
 TEST_F(ParticleTest, TypeZeroWithoutNoiseTravelsAlongTheDirectionAndStopsAtTheEndOfLife) {

@@ -9,12 +9,9 @@
 
 #include "core/alloc_tracker.h"
 #include "effects/random_stream.h"
-#include "effects2_test_util.h"
 #include "support/test_support.h"
 
 namespace {
-
-constexpr float kTwoPi = 6.28318530718f;
 
 float length3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -62,23 +59,30 @@ TEST_F(TackleTest, WithoutWildnessAChainIsAStraightLineOfTheTentacleLength) {
   }
 }
 
+// From a fresh stream the first nine values 41, 18467, 6334, 26500, 19169,
+// 15724, 11478, 29358, 26962 give qa .. qr = 0.9918, -0.6934, -0.2668, -0.3,
+// -0.8338, -0.1448, 0.7044, -0.8716, -0.3924. With 6 points, tcScale 3,
+// tcWildness 0.5 and tcAngleWid 0.25 the points were worked out from those:
+// the step along unit(qa, qb, qc) x 3 / 6 plus 0.5 x sin of the phases qe,
+// qh, qo x 2 pi advanced by qf, ql, qr x 2 pi x 0.25 per point. The unit
+// vector comes from the fast inverse square root, whose error (about 1e-3
+// here) the tolerance does not hide. The tenth value is left for the next
+// user of the stream.
 TEST_F(TackleTest, AChainDrawsNineRandomsForDirectionPhasesAndFrequencies) {
   const TackleSet set = chainSettings(6, 3.0f, 0.5f, 0.25f);
   std::vector<float> chain(6 * 3);
   fillRandomChain(set, chain.data());
-  ReferenceStream ref;
-  float q[9];
-  for (float& v : q) v = ref.tackleSymmetric();  // qa qb qc qe qf qh ql qo qr
-  const float norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-  const float start[3] = {q[3] * kTwoPi, q[5] * kTwoPi, q[7] * kTwoPi};
-  const float delta[3] = {q[4] * kTwoPi * 0.25f, q[6] * kTwoPi * 0.25f, q[8] * kTwoPi * 0.25f};
-  for (int k = 1; k < 6; ++k)
-    for (int i = 0; i < 3; ++i) {
-      const float straight = k * q[i] / norm * 3.0f / 6.0f;
-      const float wave = 0.5f * std::sin(start[i] + (k - 1) * delta[i]);
-      EXPECT_NEAR(chain[k * 3 + i], straight + wave, 3e-3f) << k << " " << i;
-    }
-  EXPECT_EQ(randomValue(), ref.next());
+  const float expected[6][3] = {
+      {0, 0, 0},
+      {-0.07595f, -0.67405f, 0.25354f},
+      {0.82568f, -0.46101f, -0.12036f},
+      {1.68795f, -0.35587f, -0.52908f},
+      {1.82431f, -0.78325f, -0.86176f},
+      {1.62532f, -1.57967f, -1.03551f},
+  };
+  for (int k = 0; k < 6; ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(chain[k * 3 + i], expected[k][i], 1e-4f) << k << " " << i;
+  EXPECT_EQ(randomValue(), 24464);
 }
 
 TEST_F(TackleTest, WithoutAngleWidthTheWaveIsTheSameShiftAtEveryPoint) {
