@@ -17,4 +17,5 @@ test: deps
 	@cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXMONT_TESTS=ON -DVEXMONT_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD_TEST)
 	@cd $(BUILD_TEST) && ctest --output-on-failure -j2
+	@scripts/run-test-binaries.sh $(BUILD_TEST)
 	@scripts/tsan-test.sh
