@@ -19,6 +19,10 @@ packages=(
   assimp-testmodels
   # a real X server and keyboard for the window tests
   xvfb xauth xdotool
+  # installing and packaging: the Debian package's library dependencies,
+  # the validators of the desktop entry and AppStream metadata, the manual
+  # page reader
+  dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -39,6 +39,10 @@ void writePictures(const std::string& root);        // every picture the show an
 void writeCharacterModels(const std::string& root); // the animated figures' model files
 void writeShow(const std::string& root);            // scenes, scene scripts, texinfo files, layouts, timeline.mx
 
+// The program's icon, "vexmont-SIZE.png" with alpha, at each size.
+constexpr int kIconSizes[] = {48, 128, 256};
+void writeIcons(const std::string& folder);
+
 // Creates `path` and its parents (like mkdir -p).
 void makeFolders(const std::string& path);
 // Writes a whole file, creating its folder; the generator stops with a

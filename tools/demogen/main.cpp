@@ -1,12 +1,17 @@
 // demogen OUTPUT-FOLDER: writes the sample demo into the folder.
+// demogen --icons FOLDER: writes the program's icons into the folder.
 #include <cstdio>
 #include <string>
 
 #include "demogen/demogen.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") {
+    demogen::writeIcons(argv[2]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: demogen OUTPUT-FOLDER\n");
+    std::fprintf(stderr, "usage: demogen OUTPUT-FOLDER | demogen --icons FOLDER\n");
     return 2;
   }
   const std::string root = argv[1];
