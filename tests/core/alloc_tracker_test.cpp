@@ -145,7 +145,9 @@ TEST_F(AllocTrackerTest, FullTableIsFatal) {
     ASSERT_NE(filled.back(), nullptr);
     ASSERT_LE(filled.size(), static_cast<size_t>(kMaxTrackedBlocks));
   }
-  if (before == 0) EXPECT_EQ(filled.size(), static_cast<size_t>(kMaxTrackedBlocks)) << "an empty table holds them all";
+  if (before == 0) {
+    EXPECT_EQ(filled.size(), static_cast<size_t>(kMaxTrackedBlocks)) << "an empty table holds them all";
+  }
   try {
     debugMalloc(1, 1, "one-too-many.cpp");
     FAIL() << "expected a fatal error";

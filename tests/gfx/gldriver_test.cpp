@@ -156,6 +156,7 @@ TEST(GlDriverDeathTest, MissingRequirementEndsTheRunAfterTheExitHook) {
 }
 
 TEST_F(GlDriverTest, ShutdownThroughTheHookLeavesNothingBehind) {
+  const int before = memoryWasted();
   {
     GlTestContext gl;
     EXPECT_NE(g_driver, nullptr);
@@ -163,7 +164,7 @@ TEST_F(GlDriverTest, ShutdownThroughTheHookLeavesNothingBehind) {
     EXPECT_EQ(g_driver, nullptr);
     destroyGlDriver();  // a second run of the hook does nothing
   }
-  EXPECT_EQ(memoryWasted(), 0);
+  EXPECT_EQ(memoryWasted(), before);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class GlObjectTest : public ::testing::Test {
 };
 
 TEST_F(GlObjectTest, MeshMatrixAndPivotAreTakenOutOfTheVertices) {
+  // Against what the process held before: a fatal case that ran earlier in
+  // the same process leaves its half-built object behind.
+  const int before = memoryWasted();
   struct Case {
     float file[12];
     Vector3 pivot;
@@ -55,7 +58,7 @@ TEST_F(GlObjectTest, MeshMatrixAndPivotAreTakenOutOfTheVertices) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(o->indices) % 16, 0u);
     GlObject::destroy(o);
   }
-  EXPECT_EQ(memoryWasted(), 0);
+  EXPECT_EQ(memoryWasted(), before);
 }
 
 TEST_F(GlObjectTest, CornerNormalsAreAreaWeightedFaceSums) {
