@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/scene_preview.h"
 #include "app/setup_dialog.h"
+#include "app/show_folder.h"
 #include "app/window_procedure.h"
 #include "audio/music_player.h"
 #include "core/alloc_tracker.h"
@@ -108,10 +109,17 @@ int runProgram(int argc, const char* const* argv) {
     case CommandLine::Action::Run:
       break;
   }
-  if (!cl.directory.empty() && chdir(cl.directory.c_str()) != 0) {
-    std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
-    return 2;
+  if (!cl.directory.empty()) {
+    if (chdir(cl.directory.c_str()) != 0) {
+      std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
+      return 2;
+    }
+  } else if (cl.previewScene.empty() && !holdsShow(".")) {
+    // Nothing has been opened or written yet: a run with nothing to play
+    // leaves no trace in the folder it was started in.
+    if (!enterSampleShow(!cl.run.headless)) return 1;
   }
+  placeLog();
   g_run = cl.run;
   setMusicSilent(g_run.silent);
   if (!platform::initVideo(g_run.headless)) {

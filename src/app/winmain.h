@@ -3,5 +3,6 @@
 #pragma once
 
 // Returns the process exit status: 0 after a normal run or Cancel, 2 for a
-// bad option; fatal errors end the process with 1 on their own.
+// bad option, 1 when there is no show to play; fatal errors end the process
+// with 1 on their own.
 int runProgram(int argc, const char* const* argv);

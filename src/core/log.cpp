@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "core/log.h"
@@ -8,12 +9,25 @@
 namespace {
 int g_logStarted = 0;
 constexpr const char* kLogName = "program.log";
+// A fixed buffer: the place is set once before the first message and lives
+// as long as the process, with nothing to free.
+char g_logPath[4096] = "program.log";
 }  // namespace
 
 void restartLog() { g_logStarted = 0; }
 
+bool setLogPath(const char* path) {
+  if (path == nullptr || path[0] == '\0') path = kLogName;
+  const size_t length = std::strlen(path);
+  if (length >= sizeof g_logPath) return false;
+  std::memcpy(g_logPath, path, length + 1);
+  return true;
+}
+
+const char* logPath() { return g_logPath; }
+
 void writeLog(const char* format, ...) {
-  FILE* log = platform::openDataFile(kLogName, "a");
+  FILE* log = platform::openDataFile(g_logPath, "a");
   if (log == nullptr) return;  // dropped; the header waits for a message that gets through
   if (g_logStarted == 0) {
     g_logStarted = 1;

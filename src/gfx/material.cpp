@@ -113,6 +113,14 @@ void Material::syncTexinfo(const char* path, int mode) {
     static_cast<TexInfo&>(*this) = found;
     std::memcpy(MatName, ownName, sizeof ownName);
   } else if (mode == 1 && !matched) {
+    // An installed show may sit in a folder nobody can write to. The
+    // material then plays with the values the block would have held; only
+    // the hand-editable copy is missing, which is no reason to stop.
+    if (platform::inReadOnlyFolder(path)) {
+      writeLog("\n PROGRAM: -- Texinfo file %s is in a read-only folder: %s not saved there, its defaults used ",
+               path, MatName);
+      return;
+    }
     // Appending only: what the file already holds is never rewritten.
     FILE* file = platform::openDataFile(path, "a+b");
     if (file == nullptr) FATAL("Cannot open texinfo file for update !");

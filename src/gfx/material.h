@@ -50,7 +50,9 @@ class Material : public TexInfo {
   void resetToDummy();
   // mode 2: take the values of the file's block for MatName (the last
   // block when MatName is empty); mode 1: append a block for MatName when
-  // the file has none.
+  // the file has none, unless the file's folder is read-only (logged, and
+  // the material keeps its values); any other failure to open it is fatal
+  // "Cannot open texinfo file for update !".
   void syncTexinfo(const char* path, int mode);
   void writeTexinfo(FILE* file) const;
   void load();

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace platform {
 namespace {
+
+FolderWritableCheck g_writableCheck = nullptr;
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -86,6 +89,26 @@ bool resolveDataPath(const char* name, char* out, int outSize) {
   if (static_cast<int>(resolved.size()) >= outSize) return false;
   std::memcpy(out, resolved.c_str(), resolved.size() + 1);
   return true;
+}
+
+bool folderWritable(const char* folder) {
+  if (g_writableCheck != nullptr) return g_writableCheck(folder);
+  struct stat st;
+  if (folder == nullptr || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // access() answers for the real user and says EROFS on a read-only mount,
+  // which is what a write here would meet.
+  return access(folder, W_OK) == 0;
+}
+
+void setFolderWritableCheck(FolderWritableCheck check) { g_writableCheck = check; }
+
+bool inReadOnlyFolder(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  std::string dir, leaf;
+  if (!resolveComponents(name, true, &dir, &leaf)) return false;
+  if (dir.empty()) dir = ".";
+  if (!exists(dir)) return false;
+  return !folderWritable(dir.c_str());
 }
 
 FILE* openDataFile(const char* name, const char* mode) {

@@ -17,12 +17,15 @@ bool displayLikely() {
 
 }  // namespace
 
-void showMessageBox(Window* owner, const char* text, const char* caption) {
+bool showMessageBoxOnDisplay(Window* owner, const char* text, const char* caption) {
   const bool canShow = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? !isHeadless() : displayLikely();
+  return canShow &&
+         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, owner != nullptr ? owner->sdl : nullptr) == 0;
+}
+
+void showMessageBox(Window* owner, const char* text, const char* caption) {
   // Without a display there is nobody to click OK: standard error it is.
-  if (canShow && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text,
-                                          owner != nullptr ? owner->sdl : nullptr) == 0)
-    return;
+  if (showMessageBoxOnDisplay(owner, text, caption)) return;
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
 }

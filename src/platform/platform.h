@@ -162,6 +162,10 @@ Point cursorScreenPos();
 // A modal message box with one OK button, owned by `owner` when not null.
 // Without a display the text goes to standard error instead.
 void showMessageBox(Window* owner, const char* text, const char* caption);
+// The same box when there is a display to show it on; false, and nothing
+// printed, when there is none (or the box cannot be shown), for callers that
+// put the text on standard error themselves.
+bool showMessageBoxOnDisplay(Window* owner, const char* text, const char* caption);
 
 // ---------------------------------------------------------------- clock
 // Monotonic wall-clock milliseconds since an arbitrary start.
@@ -175,5 +179,19 @@ double clockMs();
 FILE* openDataFile(const char* name, const char* mode);
 // The existing file the name resolves to, or false. `out` gets the path.
 bool resolveDataPath(const char* name, char* out, int outSize);
+
+// Whether new files can be made in the existing folder `folder`: false on a
+// read-only file system or without write permission (an installed show
+// under /usr/share), and for a folder that is not there.
+bool folderWritable(const char* folder);
+// True when the folder a data file name lies in (resolved as openDataFile
+// resolves it) exists and takes no new files. A folder that cannot be found
+// is not read-only: opening the file fails there as it always did.
+bool inReadOnlyFolder(const char* name);
+// Replaces the answer folderWritable gives (null: the real check again).
+// Permissions do not bind a process running as root, so tests that need a
+// read-only folder say which folders are.
+using FolderWritableCheck = bool (*)(const char* folder);
+void setFolderWritableCheck(FolderWritableCheck check);
 
 }  // namespace platform

@@ -12,7 +12,10 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   LogTest() { restartLog(); }
-  ~LogTest() override { restartLog(); }
+  ~LogTest() override {
+    restartLog();
+    setLogPath(nullptr);
+  }
   ScratchDir dir;
 };
 
@@ -43,6 +46,27 @@ TEST_F(LogTest, UnwritableLogDropsMessagesAndTheNextOneGetsTheHeader) {
   EXPECT_EQ(countOccurrences(log, "BEG LOGIN AT"), 1);
   EXPECT_EQ(log.find("lost"), std::string::npos);
   EXPECT_NE(log.find("\n kept"), std::string::npos);
+}
+
+TEST_F(LogTest, ThePlaceCanBeMovedAndPutBack) {
+  mkdir("state", 0700);
+  const std::string moved = dir.path() + "/state/program.log";
+  ASSERT_TRUE(setLogPath(moved.c_str()));
+  EXPECT_EQ(logPath(), moved);
+  writeLog("\n PROGRAM: -- elsewhere");
+  writeLog("\n PROGRAM: -- still elsewhere");
+  const std::string log = readWholeFile(moved);
+  EXPECT_EQ(countOccurrences(log, "BEG LOGIN AT"), 1);
+  EXPECT_NE(log.find("elsewhere\n PROGRAM: -- still elsewhere"), std::string::npos) << log;
+  EXPECT_EQ(readWholeFile("program.log"), "");
+
+  EXPECT_FALSE(setLogPath(std::string(5000, 'x').c_str())) << "too long to keep";
+  EXPECT_EQ(logPath(), moved);
+  ASSERT_TRUE(setLogPath(nullptr));
+  EXPECT_STREQ(logPath(), "program.log");
+  writeLog("\n PROGRAM: -- back home");
+  EXPECT_NE(readWholeFile("program.log").find("back home"), std::string::npos);
+  EXPECT_EQ(readWholeFile(moved).find("back home"), std::string::npos);
 }
 
 }  // namespace

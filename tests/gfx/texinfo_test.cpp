@@ -1,11 +1,14 @@
 // Texinfo files: the exact block format, reading rules and safe appends.
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/log.h"
 #include "gfx/material.h"
+#include "platform/platform.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,6 +25,8 @@ std::string block(const std::string& name, const std::string& extra) {
   return "{ \"MatName\" \"<" + name + ">\" \"SourceAlpha\" \"<GL_SRC_ALPHA>\" \"DestAlpha\" \"<GL_ONE>\"" +
          " \"AlphaCalc\" \"<TEX_SOLID>\" " + extra + "\n}\n";
 }
+
+bool noFolderWritable(const char*) { return false; }
 
 class TexinfoTest : public ::testing::Test {
  protected:
@@ -230,6 +235,63 @@ TEST_F(TexinfoTest, SyncReadsThenAppendsOnlyWhatIsMissing) {
   std::strcpy(created.MatName, "New");
   created.syncTexinfo("new.tex", 1);  // a missing file is created
   EXPECT_EQ(readWholeFile("new.tex"), blockOf(created));
+}
+
+// An installed show may sit where nobody can write (as root in a test
+// nothing is read-only, so the folder check is told what to answer).
+TEST_F(TexinfoTest, InAReadOnlyFolderNothingIsAppendedAndTheMaterialKeepsItsValues) {
+  restartLog();
+  platform::setFolderWritableCheck(noFolderWritable);
+  const std::string existing = block("Known", "\"Alpha\" \"<0.5>\"");
+  writeWholeFile("scene.tex", existing);
+
+  Material known;
+  std::strcpy(known.MatName, "Known");
+  known.syncTexinfo("scene.tex", 2);
+  EXPECT_FLOAT_EQ(known.Alpha, 0.5f) << "reading is not writing";
+  known.syncTexinfo("scene.tex", 1);
+
+  Material fresh;
+  std::strcpy(fresh.MatName, "Fresh");
+  fresh.Alpha = 0.75f;
+  fresh.syncTexinfo("SCENE.TEX", 2);
+  fresh.syncTexinfo("SCENE.TEX", 1);
+  Material created;
+  std::strcpy(created.MatName, "New");
+  created.syncTexinfo("new.tex", 1);
+  platform::setFolderWritableCheck(nullptr);
+
+  EXPECT_FLOAT_EQ(fresh.Alpha, 0.75f);
+  EXPECT_EQ(fresh.Repeat, 1);
+  EXPECT_EQ(readWholeFile("scene.tex"), existing);
+  struct stat st;
+  EXPECT_NE(stat("new.tex", &st), 0) << "no file is made";
+  const std::string log = readWholeFile("program.log");
+  EXPECT_EQ(countOccurrences(log, "\n PROGRAM: -- Texinfo file "), 2) << log;
+  EXPECT_NE(log.find("\n PROGRAM: -- Texinfo file SCENE.TEX is in a read-only folder: Fresh not saved there, "
+                     "its defaults used "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\n PROGRAM: -- Texinfo file new.tex is in a read-only folder: New not saved there, "
+                     "its defaults used "),
+            std::string::npos)
+      << log;
+  restartLog();
+}
+
+TEST_F(TexinfoTest, WhereTheFolderIsWritableAFailedAppendStaysFatal) {
+  FatalTrap trap;
+  mkdir("folder.tex", 0700);  // a folder where the file should be
+  for (const char* path : {"folder.tex", "nowhere/scene.tex"}) {
+    Material m;
+    std::strcpy(m.MatName, "M");
+    try {
+      m.syncTexinfo(path, 1);
+      ADD_FAILURE() << path;
+    } catch (const FatalExit& e) {
+      EXPECT_EQ(e.message, "Cannot open texinfo file for update !") << path;
+    }
+  }
 }
 
 TEST_F(TexinfoTest, DummyMaterialIsDescribedLikeAnyOther) {

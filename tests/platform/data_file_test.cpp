@@ -1,7 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -12,6 +14,22 @@ std::string resolved(const char* name) {
   char path[512];
   return platform::resolveDataPath(name, path, sizeof path) ? path : "<none>";
 }
+
+// The folders the writability check was asked about; it answers "read-only".
+std::vector<std::string> g_asked;
+bool recordAndRefuse(const char* folder) {
+  g_asked.push_back(folder);
+  return false;
+}
+
+// Puts the real writability check back however the test ends.
+struct WritableCheckGuard {
+  explicit WritableCheckGuard(platform::FolderWritableCheck check) {
+    g_asked.clear();
+    platform::setFolderWritableCheck(check);
+  }
+  ~WritableCheckGuard() { platform::setFolderWritableCheck(nullptr); }
+};
 
 class DataFileTest : public ::testing::Test {
  protected:
@@ -72,6 +90,43 @@ TEST_F(DataFileTest, AppendGoesToTheExistingFileAndNewFilesKeepTheirName) {
   struct stat st;
   EXPECT_EQ(stat("Data/New.TXT", &st), 0);
   EXPECT_EQ(platform::openDataFile("NoFolder/new.txt", "w"), nullptr);
+}
+
+TEST_F(DataFileTest, WritableFoldersAreExistingFoldersThatTakeNewFiles) {
+  EXPECT_TRUE(platform::folderWritable("."));
+  EXPECT_TRUE(platform::folderWritable("Data/butts"));
+  EXPECT_FALSE(platform::folderWritable("Nowhere"));
+  EXPECT_FALSE(platform::folderWritable("scene.3ds")) << "a file is no folder";
+  EXPECT_FALSE(platform::folderWritable(nullptr));
+  if (geteuid() != 0) {  // permissions do not bind root
+    chmod("Data", 0500);
+    EXPECT_FALSE(platform::folderWritable("Data"));
+    chmod("Data", 0700);
+  }
+}
+
+TEST_F(DataFileTest, ADataFilesFolderIsJudgedAsTheNameResolves) {
+  WritableCheckGuard guard(recordAndRefuse);
+  struct Case {
+    const char* name;
+    bool readOnly;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"DATA/BUTTS/new.gif", true, {"Data/butts"}},  // folders found ignoring case
+      {"scene.TEX", true, {"."}},                     // a bare name is in the working folder
+      {"data\\butts\\B01.GIF", true, {"Data/butts"}},
+      {"Nowhere/new.tex", false, {}},  // a missing folder is not read-only: opening it fails as before
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    g_asked.clear();
+    EXPECT_EQ(platform::inReadOnlyFolder(c.name), c.readOnly) << c.name;
+    EXPECT_EQ(g_asked, c.asked) << c.name;
+  }
+  EXPECT_FALSE(platform::folderWritable(".")) << "the replacement answers";
+  platform::setFolderWritableCheck(nullptr);
+  EXPECT_FALSE(platform::inReadOnlyFolder("DATA/BUTTS/new.gif")) << "the real check again";
 }
 
 TEST_F(DataFileTest, TooSmallOutputBufferIsRefused) {

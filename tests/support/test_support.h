@@ -65,3 +65,18 @@ struct ProgramRun {
 
 // Runs the built program with `args` and returns what it printed.
 ProgramRun runVexmont(const std::vector<std::string>& args);
+
+// What else a whole run may need besides its arguments.
+struct RunSetup {
+  std::string binary = VEXMONT_BINARY;  // e.g. a copy in an install tree
+  std::string folder;                   // where the run starts; empty: the test's current folder
+  std::vector<std::string> env;         // "NAME=VALUE" is set, a bare "NAME" removed, for the run alone
+  std::string readOnlyFolder;           // made read-only for the run alone; see readOnlyRunsPossible
+};
+ProgramRun runVexmont(const std::vector<std::string>& args, const RunSetup& setup);
+
+// Whether runVexmont can make a folder read-only. Permissions do not bind
+// root, so as root the folder is bound read-only in a mount namespace of
+// the run's own, which a container may refuse; `why` then says so. As
+// anyone else the folder's write permission is taken away during the run.
+bool readOnlyRunsPossible(std::string* why);
