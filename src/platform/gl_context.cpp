@@ -1,5 +1,9 @@
 #include "platform/platform_local.h"
 
+#include <GL/gl.h>
+
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -90,6 +94,12 @@ void deleteGlContext(GlContext* context) {
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool swapWindowBuffers(Window* window) {
+  // SDL's offscreen swap does not wait for the GL. On Mesa's software
+  // renderer the frames handed over pile up unfinished and the process grows
+  // frame after frame; waiting for each frame keeps a headless run flat, and
+  // the frame a shot read is the finished one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) glFinish();
   SDL_GL_SwapWindow(window->sdl);
   return true;
 }
