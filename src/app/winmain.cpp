@@ -147,9 +147,9 @@ int runProgram(int argc, const char* const* argv) {
   if (g_run.check && !preview) {
     demoCheckLayouts();
     printCheckSummary();
-  }
-  else
+  } else {
     runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
+  }
   shutDown(preview);
   // A picture that was asked for and not written fails the run, after the
   // normal shutdown, so that scripts do not take a missing shot for a good one.

@@ -2,8 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <cstring>
-
 namespace platform {
 namespace {
 
@@ -98,8 +96,7 @@ bool swapWindowBuffers(Window* window) {
   // renderer the frames handed over pile up unfinished and the process grows
   // frame after frame; waiting for each frame keeps a headless run flat, and
   // the frame a shot read is the finished one.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) glFinish();
+  if (window->offscreen) glFinish();
   SDL_GL_SwapWindow(window->sdl);
   return true;
 }

@@ -14,6 +14,7 @@ struct Window {
   int x = 0, y = 0, width = 0, height = 0;
   bool topMost = false;
   bool shown = false;
+  bool offscreen = false;  // on a driver with no screen: swaps wait for the GL
   PixelFormatRequest createdWith;  // GL attributes the SDL window was made with
 };
 

@@ -37,6 +37,7 @@ Window* createWindow(const char* title, int x, int y, int width, int height, boo
   window->width = width;
   window->height = height;
   window->topMost = topMost;
+  window->offscreen = isHeadless();
   if (!createSdlWindow(window)) {
     delete window;
     return nullptr;

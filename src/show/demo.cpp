@@ -141,6 +141,9 @@ void demoCheckLayouts() {
     const FrameSegment* first = g_timeline.layouts[i].segments;
     if (first == nullptr) continue;
     while (first->next != nullptr) first = first->next;  // newest first: the last is the earliest
+    // The layer time at the stretch's first frame (frame - begin - timeShift).
+    // Not through findSegment: a stretch's first frame is also the last
+    // frame of the one before it, which the lookup finds first.
     renderLayout(*g_layouts[i], 0.0f, static_cast<float>(-first->timeShift));
     GL_ERROR_CHECK();
   }

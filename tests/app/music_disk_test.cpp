@@ -137,6 +137,20 @@ class MusicDiskTest : public ::testing::Test {
     platform::postMessage(m);
   }
 
+  // A fresh start of the show at `frame`: no input held, the overlay as at
+  // program start. Several starts may follow each other in one test.
+  void startShow(float frame) {
+    g_run.startFrame = frame;
+    g_input = InputState{};
+    overlayResetState();
+    demoInit();
+    started = true;
+  }
+  void stopShow() {
+    demoShutdown();
+    started = false;
+  }
+
   // Main-loop turns until one frame is rendered (every queued message is
   // handled first) or the loop ends.
   LoopTurn frame() {
@@ -321,22 +335,14 @@ TEST_F(MusicDiskTest, OverlayBlendsTheSameOverShadowedAndPlainScenes) {
   auto watch = [&](const std::string& engineExtra) {
     demo::writeFile("main.txt", demo::engine("scene.3ds", "0 0 1", 100000, engineExtra));
     Shots shots;
-    overlayResetState();
-    g_run.startFrame = 520.0f;  // the loader half faded into the logo at 525
-    demoInit();
-    started = true;
+    startShow(520.0f);  // the loader half faded into the logo at 525
     while (demoRunTime() < 524.0f) frame();
     frameWithShot("fade.png");
     FramePicture fade("fade.png");
     for (const auto& [x, y] : points) shots.crossFade.push_back(fade.at(x, y));
-    demoShutdown();
-    started = false;
+    stopShow();
 
-    g_run.startFrame = kInteractiveFrom;
-    g_input = InputState{};
-    overlayResetState();
-    demoInit();
-    started = true;
+    startShow(kInteractiveFrom);
     frame();
     clickAt(kPanelButtonX, kPanelButtonY);
     moveTo(300, 480);
@@ -345,8 +351,7 @@ TEST_F(MusicDiskTest, OverlayBlendsTheSameOverShadowedAndPlainScenes) {
     frameWithShot("shade.png");
     FramePicture shade("shade.png");
     for (const auto& [x, y] : points) shots.shade.push_back(shade.at(x, y));
-    demoShutdown();
-    started = false;
+    stopShow();
     return shots;
   };
   const Shots plain = watch("");
@@ -371,9 +376,7 @@ TEST_F(MusicDiskTest, OverlayBlendsTheSameOverShadowedAndPlainScenes) {
 TEST_F(MusicDiskTest, TheLoopPointKeepsThePanelAndEndsAClosingSequenceOnTime) {
   constexpr int kLoopAt = 1800;
   demo::writeFile("timeline.mx", "# loops at 1800\n1800 0 layout.txt\n");
-  g_run.startFrame = kLoopAt - 20.0f;
-  demoInit();
-  started = true;
+  startShow(kLoopAt - 20.0f);
   while (demoFrameTime() >= 100.0f) ASSERT_EQ(frame(), LoopTurn::Frame);  // past the loop point
   ASSERT_EQ(frameWithShot(VEXMONT_TEST_OUTPUT_DIR "/looped.png"), LoopTurn::Frame);
   EXPECT_LT(demoFrameTime(), 10.0f);
@@ -385,16 +388,11 @@ TEST_F(MusicDiskTest, TheLoopPointKeepsThePanelAndEndsAClosingSequenceOnTime) {
   }
   clickAt(kPanelButtonX, kPanelButtonY);
   EXPECT_EQ(overlayState().panelTarget, 1) << "the panel answers after the loop";
-  demoShutdown();
-  started = false;
+  stopShow();
 
   // Space a few frames before the loop point: the closing sequence runs
   // across it and ends the loop after exactly 370 frames.
-  g_run.startFrame = kLoopAt - 10.0f;
-  g_input = InputState{};
-  overlayResetState();
-  demoInit();
-  started = true;
+  startShow(kLoopAt - 10.0f);
   frame();
   press(platform::kVkSpace);
   const int framesAtRequest = frames;

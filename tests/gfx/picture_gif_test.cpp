@@ -44,6 +44,17 @@ GifSpec plainSpec(int width, int height, int minCodeSize) {
   return spec;
 }
 
+// A 4x2 picture of two colours with no colour table yet: the table tests
+// give it the tables they are about.
+GifSpec tableTestSpec() {
+  GifSpec spec;
+  spec.width = 4;
+  spec.height = 2;
+  spec.indices = {0, 1, 1, 0, 1, 0, 0, 1};
+  spec.minCodeSize = 2;
+  return spec;
+}
+
 void expectIndices(const Decoded& gif, const GifSpec& spec) {
   ASSERT_EQ(gif.result, 1);
   ASSERT_EQ(gif.picture.width, spec.width);
@@ -152,11 +163,7 @@ TEST_F(GifTest, PaletteComesFromTheTableTheImageUses) {
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.indices = {0, 1, 1, 0, 1, 0, 0, 1};
-    spec.minCodeSize = 2;
+    GifSpec spec = tableTestSpec();
     spec.globalFlag = c.globalFlag;
     if (c.globalBits >= 0) spec.globalTable = colourTable(c.globalBits);
     else spec.globalSizeBits = 7;  // what some encoders leave in the size bits without a table
@@ -202,11 +209,7 @@ TEST_F(GifTest, GlobalTableWithItsFlagClearIsTakenWhenBlocksFollowIt) {
   };
   for (const FlagClearCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.indices = {0, 1, 1, 0, 1, 0, 0, 1};
-    spec.minCodeSize = 2;
+    GifSpec spec = tableTestSpec();
     spec.globalFlag = false;
     spec.globalSizeBits = c.sizeBits;
     spec.extensions = c.extensions;
