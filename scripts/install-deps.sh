@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. This is the one
 # list of system packages; it is cheap when everything is already there.
+# With --fuzz it also installs what scripts/fuzz.sh builds with (clang and
+# its libFuzzer runtime); make run and make test do not need those.
 set -euo pipefail
 
 packages=(
@@ -24,6 +26,10 @@ packages=(
   # page reader
   dpkg-dev desktop-file-utils appstream man-db groff-base
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

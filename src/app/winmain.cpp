@@ -30,6 +30,19 @@ void logMemoryWasted() {
   writeLog("\n Memory wasted (excluded OpenGL textures memory and static tables) [%i] ", memoryWasted());
 }
 
+// --memory-log: the frame function of the run, wrapped so that every N-th
+// frame logs what the process holds. Long runs read these lines to prove
+// that nothing grows from frame to frame.
+void (*g_frameFunction)() = nullptr;
+int g_framesRendered = 0;
+
+void frameWithMemoryLog() {
+  g_frameFunction();
+  if (++g_framesRendered % g_run.memoryLogEvery == 0)
+    writeLog("\n PROGRAM: -- Memory at frame %i: resident %li kB, tracked %i bytes ", g_framesRendered,
+             platform::residentKilobytes(), memoryWasted());
+}
+
 // Asks the viewer through the dialog; false when the run is cancelled.
 bool chooseSettings(const CommandLine& cl) {
   g_settings = cl.settings;
@@ -148,7 +161,12 @@ int runProgram(int argc, const char* const* argv) {
     demoCheckLayouts();
     printCheckSummary();
   } else {
-    runMainLoop(preview ? previewFrame : demoFrame, g_run.maxFrames);
+    void (*frame)() = preview ? previewFrame : demoFrame;
+    if (g_run.memoryLogEvery > 0) {
+      g_frameFunction = frame;
+      frame = frameWithMemoryLog;
+    }
+    runMainLoop(frame, g_run.maxFrames);
   }
   shutDown(preview);
   // A picture that was asked for and not written fails the run, after the

@@ -17,6 +17,7 @@ constexpr char kGuardByte = 'f';
 
 struct AllocEntry {
   void* block;
+  unsigned long serial;  // order of allocation, for releaseBlocksFrom
   int size;
   int line;
   char file[64];
@@ -26,6 +27,10 @@ AllocEntry g_table[kMaxTrackedBlocks];
 // No entry below this index is free; lets a run of allocations skip the
 // used front of the table without changing which slot is taken.
 int g_lowestFree = 0;
+// Kept up to date by every allocation and release, so that asking for the
+// total after every input of a fuzzing run costs nothing.
+long long g_liveBytes = 0;
+unsigned long g_nextSerial = 1;
 
 int findFreeSlot() {
   for (int i = g_lowestFree; i < kMaxTrackedBlocks; ++i)
@@ -60,11 +65,13 @@ void* debugMalloc(int size, int line, const char* file) {
   }
   AllocEntry& entry = g_table[slot];
   entry.block = area;
+  entry.serial = g_nextSerial++;
   entry.size = size;
   entry.line = line;
   std::memset(entry.file, 0, sizeof entry.file);
   if (file != nullptr) std::strncpy(entry.file, file, sizeof entry.file - 1);
   g_lowestFree = slot + 1;
+  g_liveBytes += size;
   return area;
 }
 
@@ -80,17 +87,26 @@ void debugFree(void* block, int line, const char* file) {
       writeLog("\n PROGRAM: -- DEBUG: TabOVERLOAD at %s %i [ptrsize: %i ]", file, line, entry.size);
     entry.block = nullptr;
     if (i < g_lowestFree) g_lowestFree = i;
+    g_liveBytes -= entry.size;
     std::free(block);
     return;
   }
   writeLog("\n PROGRAM: -- DEBUG: free(BadPointer) at %s %i ", file, line);
 }
 
-int memoryWasted() {
-  int total = 0;
-  for (const AllocEntry& entry : g_table)
-    if (entry.block != nullptr) total += entry.size;
-  return total;
+int memoryWasted() { return static_cast<int>(g_liveBytes); }
+
+unsigned long nextAllocationSerial() { return g_nextSerial; }
+
+void releaseBlocksFrom(unsigned long serial) {
+  for (int i = 0; i < kMaxTrackedBlocks; ++i) {
+    AllocEntry& entry = g_table[i];
+    if (entry.block == nullptr || entry.serial < serial) continue;
+    g_liveBytes -= entry.size;
+    std::free(entry.block);
+    entry.block = nullptr;
+    if (i < g_lowestFree) g_lowestFree = i;
+  }
 }
 
 void allocReport() {

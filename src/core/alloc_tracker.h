@@ -19,6 +19,12 @@ void* debugMalloc(int size, int line, const char* file);
 void debugFree(void* block, int line, const char* file);
 // Bytes held by live tracked blocks.
 int memoryWasted();
+// For harnesses that watch a fatal exit in-process (the fuzz targets): the
+// process end would have released whatever the failed read held, so the
+// harness notes the serial before the read and releases every block
+// allocated from it on after the exit, without guard checks or log lines.
+unsigned long nextAllocationSerial();
+void releaseBlocksFrom(unsigned long serial);
 // Logs every block still allocated, in table order.
 void allocReport();
 

@@ -27,7 +27,38 @@ constexpr FlareLayout kLayout[kFlarePictures] = {
 };
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr int kFeedbackSize = 1024;
+
+// Where GL would put `position` with the current matrices, viewport and
+// depth range: window x, y and depth, as a point drawn there would land.
+// False when the point is clipped (behind the camera or outside the view
+// volume). Done here rather than through GL's feedback mode: switching the
+// render mode every frame made Mesa keep memory it never gave back.
+bool projectToWindow(const float* position, float* x, float* y, float* depth) {
+  GLdouble modelview[16], projection[16], range[2];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double object[4] = {position[0], position[1], position[2], 1.0};
+  double eye[4], clip[4];
+  for (int r = 0; r < 4; ++r) {
+    eye[r] = 0.0;
+    for (int c = 0; c < 4; ++c) eye[r] += modelview[c * 4 + r] * object[c];
+  }
+  for (int r = 0; r < 4; ++r) {
+    clip[r] = 0.0;
+    for (int c = 0; c < 4; ++c) clip[r] += projection[c * 4 + r] * eye[c];
+  }
+  const double w = clip[3];
+  for (int i = 0; i < 3; ++i)
+    if (!(clip[i] >= -w && clip[i] <= w)) return false;
+  if (!(w > 0.0)) return false;
+  *x = static_cast<float>(viewport[0] + (clip[0] / w + 1.0) * 0.5 * viewport[2]);
+  *y = static_cast<float>(viewport[1] + (clip[1] / w + 1.0) * 0.5 * viewport[3]);
+  *depth = static_cast<float>(range[0] + (clip[2] / w + 1.0) * 0.5 * (range[1] - range[0]));
+  return true;
+}
 
 void applyFlareMaterial(Material* m, const float* color, int addMode) {
   m->apply(0.0f);
@@ -124,17 +155,9 @@ void destroyFlareSet() {
 
 int drawFlareTested(const float* color, const float* position, int addMode, int falloff, float angle,
                     float* screenX, float* screenY, int depthTest) {
-  GLfloat feedback[kFeedbackSize] = {};
-  glFeedbackBuffer(kFeedbackSize, GL_3D, feedback);
-  glRenderMode(GL_FEEDBACK);
-  glBegin(GL_POINTS);
-  glVertex3fv(position);
-  glEnd();
-  const GLint count = glRenderMode(GL_RENDER);
+  float x = 0.0f, y = 0.0f, z = 0.0f;
   glMatrixMode(GL_MODELVIEW);
-  if (count <= 0) return 0;  // clipped: behind the camera or out of view
-  if (static_cast<int>(feedback[0]) != GL_POINT_TOKEN) return 0;
-  const float x = feedback[1], y = feedback[2], z = feedback[3];
+  if (!projectToWindow(position, &x, &y, &z)) return 0;  // clipped: behind the camera or out of view
   GLfloat stored = 1.0f;
   glReadPixels(static_cast<int>(x), static_cast<int>(y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &stored);
   if (depthTest == 1 && stored < z) return 0;  // something nearer covers it

@@ -171,6 +171,11 @@ bool showMessageBoxOnDisplay(Window* owner, const char* text, const char* captio
 // Monotonic wall-clock milliseconds since an arbitrary start.
 double clockMs();
 
+// ---------------------------------------------------------------- process
+// The process's resident memory in kilobytes, or -1 when the system does
+// not say.
+long residentKilobytes();
+
 // ---------------------------------------------------------------- data files
 // Opens a data file the way the data names it: the exact path first, then
 // each path component matched ignoring letter case, with '\' accepted as a

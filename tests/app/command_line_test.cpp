@@ -56,6 +56,8 @@ TEST(CommandLineTest, RunOptions) {
   EXPECT_STREQ(cl.run.shots[1].file, "b.png");
   EXPECT_TRUE(parse({"--defaults"}).showDialog == false);
   EXPECT_EQ(parse({"--dir", "x"}).directory, "x");
+  EXPECT_EQ(parse({}).run.memoryLogEvery, 0);
+  EXPECT_EQ(parse({"--memory-log", "500"}).run.memoryLogEvery, 500);
 }
 
 TEST(CommandLineTest, HelpAndVersion) {
@@ -69,6 +71,7 @@ TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
       {"--depth", "32"},  {"--shadow-size", "100"}, {"--brightness", "101"}, {"--brightness", "-1"},
       {"--brightness"},   {"--frames", "-2"},     {"--frames", "ten"},     {"--shot", "5"},
       {"--shot", ":a.png"}, {"--shot", "x:a.png"}, {"--shot", "3:"},       {"-C"},
+      {"--memory-log", "0"}, {"--memory-log"},
   };
   for (const auto& args : bad) {
     const CommandLine cl = parse(args);

@@ -1,13 +1,9 @@
-// Build (clang): cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined && ninja -C build/fuzz vx_gfx && clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/fuzz_gif.cpp build/fuzz/src/gfx/libvx_gfx.a build/fuzz/src/core/libvx_core.a build/fuzz/src/platform/libvx_platform.a $(pkg-config --libs sdl2 imgui libpng libjpeg) -lGL -o fuzz_gif
-#include <cstddef>
-#include <cstdint>
-
-#include "gfx/picture.h"
+// GIF pictures, from memory: one palette index per pixel, and the palette.
+#include "picture_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Picture picture;
-  unsigned char palette[768];
-  readGifMemory(data, size, &picture, palette);
-  freePicture(&picture);
-  return 0;
+  return fuzzPicture(data, size, 1, [](const unsigned char* bytes, size_t length, Picture* picture) {
+    unsigned char palette[768];
+    return readGifMemory(bytes, length, picture, palette);
+  });
 }

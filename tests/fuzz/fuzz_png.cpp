@@ -1,13 +1,9 @@
-// Build (clang): cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined && ninja -C build/fuzz vx_gfx && clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/fuzz_png.cpp build/fuzz/src/gfx/libvx_gfx.a build/fuzz/src/core/libvx_core.a build/fuzz/src/platform/libvx_platform.a $(pkg-config --libs sdl2 imgui libpng libjpeg) -lGL -o fuzz_png
-#include <cstddef>
-#include <cstdint>
-
-#include "gfx/picture.h"
+// PNG pictures, from memory: R, G, B, A bytes per pixel.
+#include "picture_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Picture picture;
-  bool hasAlpha = false;
-  readPngMemory(data, size, &picture, &hasAlpha);
-  freePicture(&picture);
-  return 0;
+  return fuzzPicture(data, size, 4, [](const unsigned char* bytes, size_t length, Picture* picture) {
+    bool hasAlpha = false;
+    return readPngMemory(bytes, length, picture, &hasAlpha);
+  });
 }

@@ -1,42 +1,28 @@
-// libFuzzer entry for the 3DS reader: any bytes are read and released.
-// Findings are crashes and sanitizer reports, a database that breaks the
-// header's promises (face indices, mapping counts, arrays as long as their
-// counts), and tracked memory left behind.
-//
-// Build: configure with clang, -DVEXMONT_TESTS=ON -DVEXMONT_FUZZ=ON, then
-// build the target fuzz_reader3ds. Run it in a scratch folder (failed reads
-// append to program.log there), the real .3ds files as seeds:
-//   fuzz_reader3ds -max_total_time=600 corpus/ seeds/
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
+// The 3DS reader, from memory: any bytes are read and released. Promises:
+// face indices below the vertex count, mapping counts matching the vertex
+// count, every array as long as its count, morph names terminated.
+#include <initializer_list>
 
-#include "core/alloc_tracker.h"
+#include "fuzz_support.h"
 #include "reader3ds/reader3ds.h"
 
 namespace {
 
-// The tracker's total walks its whole table; asked now and then, not per input.
-constexpr int kLeakCheckEvery = 4096;
-
-void require(bool promise) {
-  if (!promise) std::abort();
-}
-
-// Reading the first and last element of each array lets AddressSanitizer
-// check that the whole array lies inside the database block.
-volatile float g_sink;
+using fuzz::require;
 
 template <class T>
 void touch(const T* items, long count) {
-  require(count >= 0);
-  require((count > 0) == (items != nullptr));
-  if (count > 0) g_sink = float(items[0]) + float(items[count - 1]);
+  fuzz::touchArray(items, count);
 }
 
 void touchHeaders(const SplineKeyHeader* headers, int count) {
   require((count > 0) == (headers != nullptr));
-  if (count > 0) g_sink = float(headers[0].frame) + float(headers[count - 1].frame);
+  if (count > 0) {
+    volatile float first = headers[0].frame;
+    volatile float last = headers[count - 1].frame;
+    (void)first;
+    (void)last;
+  }
 }
 
 void checkTrack(const Track3ds& track) {
@@ -78,10 +64,11 @@ void checkScene(const Scene3ds& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int inputs = 0;
-  Scene3ds* scene = read3dsMemory(data, size);
-  if (scene != nullptr) checkScene(*scene);
-  freeScene3ds(scene);
-  if (++inputs % kLeakCheckEvery == 0) require(memoryWasted() == 0);
+  fuzz::Input input(data, size, fuzz::Source::kMemory);
+  input.survives([&] {
+    Scene3ds* scene = read3dsMemory(input.data(), input.size());
+    if (scene != nullptr) checkScene(*scene);
+    freeScene3ds(scene);
+  });
   return 0;
 }

@@ -1,0 +1,20 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+long residentKilobytes() {
+  // The second field of /proc/self/statm is resident pages.
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  long pages = 0, resident = -1;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  std::fclose(statm);
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  return resident < 0 || pageBytes <= 0 ? -1 : resident * (pageBytes / 1024);
+}
+
+}  // namespace platform
