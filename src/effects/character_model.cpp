@@ -80,11 +80,13 @@ void computeNormals(ModelFrame* frame) {
     for (int k = 0; k < 3; ++k)
       for (int i = 0; i < 3; ++i) frame->normals[corner[k] * 4 + i] += n[i];
   }
+  // The length in double: a sliver's normal can be too small to square in
+  // single precision, and would otherwise stay as it is, neither unit nor zero.
   for (int k = 0; k < frame->vertexCount; ++k) {
     float* n = &frame->normals[k * 4];
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length > 0.0f)
-      for (int i = 0; i < 3; ++i) n[i] /= length;
+    const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    if (length > 0.0)
+      for (int i = 0; i < 3; ++i) n[i] = static_cast<float>(n[i] / length);
     n[3] = 0.0f;
   }
 }

@@ -25,8 +25,11 @@ char** readMatFrames(const char* path, int* count) {
     blockLength = 1;
   }
   const float frames = Parser::readFloat("\"MatFrames\"", 1, block, blockLength);
-  const int n = static_cast<int>(frames + 0.5f);
-  if (!(frames + 0.5f >= 1.0f) || n < 1 || n > kMaxFrames) FATAL("Bad value !");
+  // Rounded, and checked before it becomes an int: a huge or infinite count
+  // has no int value.
+  const float rounded = frames + 0.5f;
+  if (!(rounded >= 1.0f && rounded < kMaxFrames + 1.0f)) FATAL("Bad value !");
+  const int n = static_cast<int>(rounded);
   char** names = static_cast<char**>(TRACKED_MALLOC(static_cast<int>(sizeof(char*)) * n));
   if (names == nullptr) FATAL("Null pointer !");
   for (int i = 0; i < n; ++i) {

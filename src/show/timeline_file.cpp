@@ -139,8 +139,21 @@ void readTimeline(const char* path, Timeline* timeline, LayoutLoader load, void*
   std::fclose(file);
 }
 
+namespace {
+
+// The frame a time falls in, truncated. Times outside int's range (and not
+// a number) can only lie past every line's end frame or before frame 0;
+// they map to a frame no segment holds.
+int frameOf(float time) {
+  if (time >= 0.0f && time < 2147483648.0f) return static_cast<int>(time);
+  if (time < 0.0f && time > -2147483648.0f) return static_cast<int>(time);
+  return -1;
+}
+
+}  // namespace
+
 void findSegment(const Timeline& timeline, float* frameTime, int* layout, int* offset) {
-  const int frame = static_cast<int>(*frameTime);
+  const int frame = frameOf(*frameTime);
   if (lookUp(timeline, frame, layout, offset)) return;
   if (frame != 0) {
     *frameTime = 0.0f;  // past the last segment: the timeline loops

@@ -120,6 +120,20 @@ TEST_F(ModelTest, LargerTrianglesWeighMoreInAVertexNormal) {
   releaseAnimCharModel(model);
 }
 
+// A sliver whose face normal is too small to square in single precision
+// still gives its corners a unit normal, not the tiny sum itself.
+TEST_F(ModelTest, TinyTrianglesStillGetUnitNormals) {
+  FrameData f{{0, 0, 0, 2, 0, 2.3e-41f, 0, 0, 2.2e-41f}, std::vector<float>(6, 0.0f), {0, 1, 2}};
+  AnimCharModel* model = load(modelBytes({f}));
+  const float* n = model->frames[0].normals;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(n[k * 4], 0.0f) << k;
+    EXPECT_FLOAT_EQ(n[k * 4 + 1], -1.0f) << k;
+    EXPECT_EQ(n[k * 4 + 2], 0.0f) << k;
+  }
+  releaseAnimCharModel(model);
+}
+
 TEST_F(ModelTest, FrameNumbersTruncateDropTheSignAndWrap) {
   std::vector<FrameData> frames(5, triangleFrame());
   AnimCharModel* model = load(modelBytes(frames));

@@ -321,7 +321,7 @@ TEST_F(TexinfoTest, FrameLists) {
   EXPECT_EQ(readMatFrames("none.ani", &count), nullptr);
 
   FatalTrap trap;
-  for (const char* frames : {"0.4", "2049", "-3"}) {
+  for (const char* frames : {"0.4", "2049", "-3", "inf", "1e30", "nan"}) {
     writeWholeFile("bad.ani", std::string("{ \"MatFrames\" \"<") + frames + ">\" \"Frame0\" \"<a.bmp>\" }");
     try {
       readMatFrames("bad.ani", &count);

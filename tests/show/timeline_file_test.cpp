@@ -1,5 +1,6 @@
 #include "show/timeline_file.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,20 @@ TEST_F(TimelineFileTest, WithoutAnEndLineTheTimelineLoops) {
   findSegment(timeline, &frameTime, &layout, &offset);
   EXPECT_EQ(frameTime, 0.0f);
   EXPECT_EQ(layout, 0);
+}
+
+// Show time is a float and --start takes any number: times beyond every
+// frame a line can name (or not a number) are past the end, never a frame
+// number of their own.
+TEST_F(TimelineFileTest, TimesOutsideTheFrameRangeLoopBackToTheStart) {
+  read("100 0 a.txt\n2147483647 0 b.txt\n");
+  for (float time : {2147483648.0f, 3e9f, 1e30f, -3e9f, std::numeric_limits<float>::quiet_NaN()}) {
+    float frameTime = time;
+    int layout = -1, offset = -1;
+    findSegment(timeline, &frameTime, &layout, &offset);
+    EXPECT_EQ(frameTime, 0.0f) << time;
+    EXPECT_EQ(layout, 0) << time;
+  }
 }
 
 TEST_F(TimelineFileTest, NumbersReadAsIntegersInAnyBaseAndNamesKeepTheirBlanks) {
