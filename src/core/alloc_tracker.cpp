@@ -27,6 +27,9 @@ AllocEntry g_table[kMaxTrackedBlocks];
 // No entry below this index is free; lets a run of allocations skip the
 // used front of the table without changing which slot is taken.
 int g_lowestFree = 0;
+// No entry at or above this index has ever been used: the searches for a
+// block stop here instead of walking the whole table.
+int g_usedEnd = 0;
 // Kept up to date by every allocation and release, so that asking for the
 // total after every input of a fuzzing run costs nothing.
 long long g_liveBytes = 0;
@@ -71,6 +74,7 @@ void* debugMalloc(int size, int line, const char* file) {
   std::memset(entry.file, 0, sizeof entry.file);
   if (file != nullptr) std::strncpy(entry.file, file, sizeof entry.file - 1);
   g_lowestFree = slot + 1;
+  if (slot >= g_usedEnd) g_usedEnd = slot + 1;
   g_liveBytes += size;
   return area;
 }
@@ -80,7 +84,7 @@ void debugFree(void* block, int line, const char* file) {
     writeLog("\n PROGRAM: -- DEBUG: free(0) at %s %i ", file, line);
     return;
   }
-  for (int i = 0; i < kMaxTrackedBlocks; ++i) {
+  for (int i = 0; i < g_usedEnd; ++i) {
     AllocEntry& entry = g_table[i];
     if (entry.block != block) continue;
     if (!guardIntact(entry))
@@ -99,7 +103,7 @@ int memoryWasted() { return static_cast<int>(g_liveBytes); }
 unsigned long nextAllocationSerial() { return g_nextSerial; }
 
 void releaseBlocksFrom(unsigned long serial) {
-  for (int i = 0; i < kMaxTrackedBlocks; ++i) {
+  for (int i = 0; i < g_usedEnd; ++i) {
     AllocEntry& entry = g_table[i];
     if (entry.block == nullptr || entry.serial < serial) continue;
     g_liveBytes -= entry.size;

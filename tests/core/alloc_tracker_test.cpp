@@ -33,6 +33,26 @@ TEST_F(AllocTrackerTest, BlocksStartZeroedAndAreCountedUntilReleased) {
   EXPECT_EQ(log.substr(first), "\n PROGRAM: -- DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport.");
 }
 
+// What a harness does after watching a fatal exit in-process: the blocks
+// allocated since its mark go, the older ones stay, and the freed slots are
+// taken again first.
+TEST_F(AllocTrackerTest, BlocksFromAMarkOnAreReleasedTogether) {
+  void* kept = debugMalloc(10, 1, "kept.cpp");
+  const unsigned long mark = nextAllocationSerial();
+  void* lost[3] = {debugMalloc(20, 2, "lost.cpp"), debugMalloc(30, 3, "lost.cpp"), nullptr};
+  debugFree(lost[0], 4, "lost.cpp");  // released before the exit: not released twice
+  lost[2] = debugMalloc(40, 5, "lost.cpp");
+  EXPECT_EQ(memoryWasted(), 80);
+  releaseBlocksFrom(mark);
+  EXPECT_EQ(memoryWasted(), 10);
+  void* again = debugMalloc(5, 6, "again.cpp");
+  EXPECT_EQ(memoryWasted(), 15);
+  debugFree(again, 7, "again.cpp");
+  debugFree(kept, 8, "kept.cpp");
+  EXPECT_EQ(memoryWasted(), 0);
+  EXPECT_EQ(logText().find("BadPointer"), std::string::npos);
+}
+
 // Only writes that reach the guard, four bytes past the block, are noticed.
 struct OverrunCase {
   int offsetPastSize;
