@@ -90,6 +90,7 @@ const char* usageText() {
          "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (up to 16 times)\n"
          "  --start FRAME         begin the timeline at FRAME\n"
          "  --check               load everything the timeline names, report, and play nothing\n"
+         "  --stats               print frame-time statistics per layout at the end of the run\n"
          "  --memory-log N        log resident and tracked memory every N frames (for long runs)\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults.\n";
@@ -193,6 +194,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       cl.run.silent = true;
       cl.settings.forceVideoMode = 0;
       cl.showDialog = false;
+    } else if (option == "--stats") {
+      cl.run.stats = true;
     } else if (option == "--memory-log") {
       if (!needsValue("a frame count")) return cl;
       if (!parseInt(value, &n) || n < 1) return badValue();

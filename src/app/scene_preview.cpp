@@ -15,6 +15,7 @@
 #include "reader3ds/reader3ds.h"
 #include "scene/scene_player.h"
 #include "show/frame_clock.h"
+#include "show/frame_stats.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void previewInit(const char* scenePath, const char* cameraName) {
   if (g_scene == nullptr) FATAL("Null pointer !");
   g_camera = cameraName != nullptr ? cameraName : "";
   g_lastFrame = static_cast<float>(lastKeyFrame(*g_scene->database));
+  frameStatsStart(1, &scenePath);
   startFrameClock(&g_clock, g_run.fixedStep);
 }
 
@@ -80,9 +82,11 @@ void previewFrame() {
   g_scene->renderObjects();
   takeDueShots(frameTime);
   g_driver->swapBuffers();
+  frameStatsRecord(0);
 }
 
 void previewShutdown() {
+  frameStatsFree();
   trackedDelete(g_scene);
   g_scene = nullptr;
 }

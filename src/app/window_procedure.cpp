@@ -1,6 +1,7 @@
 #include "app/window_procedure.h"
 
 #include "core/settings.h"
+#include "ui/frame_line.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void windowProcedure(const platform::Message& message) {
     case platform::kMsgKeyDown:
       g_input.lastKey = message.key;
       if (message.key == platform::kVkEscape) platform::postQuitMessage(0);
+      if (message.key == platform::kVkF11) toggleFrameLine();
       break;
     case platform::kMsgKeyUp:
       g_input.lastKey = 0;

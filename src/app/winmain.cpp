@@ -21,6 +21,7 @@
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
 #include "show/demo.h"
+#include "show/frame_stats.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ void printCheckSummary() {
 }  // namespace
 
 int runProgram(int argc, const char* const* argv) {
+  // The clock counts from its first reading: the start-up time of --stats
+  // runs from here.
+  platform::clockMs();
   const CommandLine cl = parseCommandLine(argc, argv);
   switch (cl.action) {
     case CommandLine::Action::Help:
@@ -167,6 +171,7 @@ int runProgram(int argc, const char* const* argv) {
       frame = frameWithMemoryLog;
     }
     runMainLoop(frame, g_run.maxFrames);
+    if (g_run.stats) frameStatsReport(stdout);
   }
   shutDown(preview);
   // A picture that was asked for and not written fails the run, after the

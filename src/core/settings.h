@@ -47,6 +47,7 @@ struct RunOptions {
   int maxFrames = -1;      // leave the main loop after this many frames; -1: no limit
   float startFrame = 0.0f;  // timeline frame of the first rendered frame
   bool check = false;       // load the show, report what it holds, play nothing
+  bool stats = false;        // print the frame statistics at the end of the run
   int memoryLogEvery = 0;   // log resident and tracked memory every this many frames; 0: never
   Shot shots[kMaxShots] = {};
   int shotCount = 0;

@@ -25,6 +25,31 @@ void createBitmapFont(const char* path, int layoutValueB, int layoutValueA) {
   if (m->textureWidth != kFontPictureWidth) FATAL("Bad value !");
 }
 
+void drawBitmapText(float x, float y, float w, float h, const char* text) {
+  if (g_font == nullptr || text == nullptr) return;
+  const int cell = g_font->layoutValueA;
+  const int perRow = kFontPictureWidth / cell;
+  const float cellUnits = static_cast<float>(cell) / kFontPictureWidth;
+  glBegin(GL_QUADS);
+  for (const char* c = text; *c != '\0'; ++c, x += w) {
+    int code = static_cast<unsigned char>(*c);
+    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+    int glyph = code - ' ';
+    if (glyph < 0 || glyph >= g_font->layoutValueB) glyph = '?' - ' ';
+    const float u = static_cast<float>(glyph % perRow) * cellUnits;
+    const float v = static_cast<float>(glyph / perRow) * cellUnits;
+    glTexCoord2f(u, v);
+    glVertex2f(x, y);
+    glTexCoord2f(u + cellUnits, v);
+    glVertex2f(x + w, y);
+    glTexCoord2f(u + cellUnits, v + cellUnits);
+    glVertex2f(x + w, y + h);
+    glTexCoord2f(u, v + cellUnits);
+    glVertex2f(x, y + h);
+  }
+  glEnd();
+}
+
 void destroyBitmapFont() {
   if (g_font == nullptr) return;
   if (g_font->material != nullptr) {

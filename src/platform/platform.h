@@ -121,6 +121,7 @@ constexpr int kVkUp = 38;
 constexpr int kVkRight = 39;
 constexpr int kVkDown = 40;
 constexpr int kVkReturn = 13;
+constexpr int kVkF11 = 122;
 
 // One message. For key messages `key` is the virtual-key code; for mouse
 // messages `keyState` holds the kMk* flags and x, y the position in client
@@ -175,6 +176,8 @@ double clockMs();
 // The process's resident memory in kilobytes, or -1 when the system does
 // not say.
 long residentKilobytes();
+// CPU time the process has used, every thread counted, in milliseconds.
+double processCpuMs();
 
 // ---------------------------------------------------------------- data files
 // Opens a data file the way the data names it: the exact path first, then

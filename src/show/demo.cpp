@@ -1,6 +1,7 @@
 #include "show/demo.h"
 
 #include <cstring>
+#include <vector>
 
 #include "audio/music_player.h"
 #include "core/alloc_tracker.h"
@@ -16,8 +17,10 @@
 #include "scene/scene_player.h"
 #include "show/demo_local.h"
 #include "show/frame_clock.h"
+#include "show/frame_stats.h"
 #include "show/layout.h"
 #include "show/timeline_file.h"
+#include "ui/frame_line.h"
 #include "ui/overlay.h"
 
 namespace {
@@ -90,6 +93,9 @@ void demoInit() {
     overlayLoad();
     musicStart();
   }
+  std::vector<const char*> names;
+  for (int i = 0; i < g_timeline.layoutCount; ++i) names.push_back(g_timeline.layouts[i].name);
+  frameStatsStart(g_timeline.layoutCount, names.data());
   startFrameClock(&g_clock, g_run.fixedStep);
   g_clock.frame = g_run.startFrame;
   g_runTime = g_run.startFrame;
@@ -111,13 +117,16 @@ void demoFrame() {
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
   overlayDraw(g_runTime);
+  drawFrameLine(frameStatsLastMs(), g_timeline.layouts[layoutIndex].name);
   takeDueShots(g_runTime);
   g_driver->swapBuffers();
+  frameStatsRecord(layoutIndex);
 }
 
 void demoShutdown() {
   GL_ERROR_CHECK();
   g_playing = 0;
+  frameStatsFree();
   musicStop();
   unloadLayouts();
   GL_ERROR_CHECK();

@@ -58,6 +58,8 @@ TEST(CommandLineTest, RunOptions) {
   EXPECT_EQ(parse({"--dir", "x"}).directory, "x");
   EXPECT_EQ(parse({}).run.memoryLogEvery, 0);
   EXPECT_EQ(parse({"--memory-log", "500"}).run.memoryLogEvery, 500);
+  EXPECT_FALSE(parse({}).run.stats);
+  EXPECT_TRUE(parse({"--stats"}).run.stats);
 }
 
 TEST(CommandLineTest, HelpAndVersion) {

@@ -1,4 +1,6 @@
 // Whole runs of the program, headless, each in a fresh folder.
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,60 @@ TEST_F(ProgramRunTest, FixedStepShotsAreTakenAtTheirFrameOrNotAtAll) {
   EXPECT_EQ(run.err, "vexmont: no picture for never.png: the run ended before frame 3\n");
   EXPECT_EQ(pngSize("late.png").width, 1024);
   EXPECT_EQ(readWholeFile("never.png"), "");
+}
+
+// --stats: one row per layout shown and one for the whole run, with figures
+// that hang together (their values depend on the machine), and the same
+// table in the log.
+TEST_F(ProgramRunTest, StatsTableHasARowPerLayoutAndTheWholeRun) {
+  demo::writeFile("second.txt", demo::block({{"MainLayer", "main.txt"}}));
+  demo::writeFile("timeline.mx", "30 0 layout.txt\n60 0 second.txt\n90 0 unseen.txt\n");
+  demo::writeFile("unseen.txt", demo::block({{"MainLayer", "main.txt"}}));
+  const ProgramRun run = runVexmont({"--headless", "--fixed-step", "--frames", "50", "--stats"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct Row {
+    std::string name;
+    int frames, over;
+    double median, p95, p99, max, share, cpu;
+  };
+  std::vector<Row> rows;
+  std::istringstream lines(run.out);
+  double startup = -1.0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, 9, "whole run") == 0) line.replace(5, 1, "_");
+    char name[64];
+    Row r;
+    if (std::sscanf(line.c_str(), "%63s %d %lf %lf %lf %lf %d %lf%% %lf", name, &r.frames, &r.median, &r.p95, &r.p99,
+                    &r.max, &r.over, &r.share, &r.cpu) == 9) {
+      r.name = name;
+      rows.push_back(r);
+    }
+    std::sscanf(line.c_str(), "Start-up: %lf s to the first frame", &startup);
+  }
+  // The layout never reached has no row.
+  ASSERT_EQ(rows.size(), 3u) << run.out;
+  EXPECT_EQ(rows[0].name, "layout.txt");
+  EXPECT_EQ(rows[1].name, "second.txt");
+  EXPECT_EQ(rows[2].name, "whole_run");
+  EXPECT_EQ(rows[0].frames + rows[1].frames, 50);
+  EXPECT_EQ(rows[2].frames, 50);
+  EXPECT_NEAR(rows[0].frames, 31, 1);  // frames 0 to 30: the stretch's end belongs to it
+  for (const Row& r : rows) {
+    EXPECT_GT(r.median, 0.0) << r.name;
+    EXPECT_LE(r.median, r.p95) << r.name;
+    EXPECT_LE(r.p95, r.p99) << r.name;
+    EXPECT_LE(r.p99, r.max) << r.name;
+    EXPECT_GE(r.over, 0);
+    EXPECT_LE(r.over, r.frames);
+    EXPECT_GT(r.cpu, 0.0) << r.name;
+  }
+  EXPECT_GT(startup, 0.0);
+  EXPECT_LT(startup, 60.0);
+  const std::string logged = log();
+  EXPECT_NE(logged.find("\n PROGRAM: -- Frame times in ms"), std::string::npos);
+  EXPECT_NE(logged.find("\n PROGRAM: -- whole run "), std::string::npos);
+  // Without the option the table is not printed.
+  EXPECT_EQ(runVexmont({"--headless", "--frames", "3"}).out.find("Frame times"), std::string::npos);
 }
 
 TEST_F(ProgramRunTest, EachRunAppendsItsOwnHeader) {

@@ -7,6 +7,8 @@
 #include "core/alloc_tracker.h"
 #include "gfx/flare.h"
 #include "gfx/font.h"
+#include "gfx/gldriver.h"
+#include "gfx/screen_space.h"
 #include "support/gl_test_context.h"
 #include "support/picture_files.h"
 #include "support/test_support.h"
@@ -164,6 +166,39 @@ TEST_F(FontTest, PictureMustBe256Wide) {
       EXPECT_EQ(e.message, c.message);
     }
   }
+}
+
+// A font whose only lit cells are '1' and '?': text is drawn glyph by
+// glyph from its cells, capitals for small letters, '?' for what the font
+// lacks.
+TEST_F(FontTest, TextIsDrawnFromTheGlyphCells) {
+  std::vector<uint8_t> indices(256 * 256, 0);
+  for (int glyph : {'1' - ' ', '?' - ' '})
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 25; ++x) indices[(glyph / 10 * 25 + y) * 256 + glyph % 10 * 25 + x] = 1;
+  writeGif("font.gif", 256, 256, {0x000000, 0xFFFFFF}, indices);
+  createBitmapFont("font.gif", 60, 25);
+  ASSERT_NE(g_font, nullptr);
+  g_driver->setDefaultState();
+  glViewport(0, 0, 64, 64);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  loadScreenSpaceMatrices();
+  g_font->material->apply(0.0f);
+  glDisable(GL_DEPTH_TEST);
+  // Four glyphs a quarter of the window wide in the top half: "1", "a"
+  // (shown as 'A', dark here), "~" (not in the font: '?', lit), "1".
+  drawBitmapText(0.0f, 0.0f, 0.25f, 0.5f, "1a~1");
+  const bool expectedLit[4] = {true, false, true, true};
+  for (int k = 0; k < 4; ++k) {
+    unsigned char rgba[4] = {};
+    glReadPixels(k * 16 + 8, 48, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0] > 128, expectedLit[k]) << "glyph " << k;
+  }
+  unsigned char below[4] = {};
+  glReadPixels(8, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, below);  // the bottom half stays clear
+  EXPECT_LT(below[0], 16);
+  destroyBitmapFont();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,12 @@ long residentKilobytes() {
   std::fclose(statm);
   const long pageBytes = sysconf(_SC_PAGESIZE);
   return resident < 0 || pageBytes <= 0 ? -1 : resident * (pageBytes / 1024);
+}
+
+double processCpuMs() {
+  timespec now{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0.0;
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 }  // namespace platform
