@@ -39,22 +39,6 @@ void freeSimpleList(Record** head) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- frame ranges
-int rangesActive(const FrameRange* ranges, float t) {
-  if (ranges == nullptr) return 1;
-  for (const FrameRange* r = ranges; r != nullptr; r = r->next)
-    if (t >= r->begin && (r->end < 0.0f || t < r->end)) return 1;
-  return 0;
-}
-
-void freeRanges(FrameRange* ranges) {
-  while (ranges != nullptr) {
-    FrameRange* next = ranges->next;
-    TRACKED_FREE(ranges);
-    ranges = next;
-  }
-}
-
 // ---------------------------------------------------------------- the current layer
 Layer* currentLayer() { return &g_layer; }
 

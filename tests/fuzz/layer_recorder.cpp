@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/alloc_tracker.h"
 #include "effects/particles.h"
 #include "fuzz_support.h"
 #include "layer/layer.h"
@@ -38,16 +37,6 @@ void requireScale(const float* scale) {
 void takeRanges(FrameRange* ranges) { freeRanges(ranges); }
 
 }  // namespace
-
-int rangesActive(const FrameRange* ranges, float t) { return ranges == nullptr ? 1 : 0; }
-
-void freeRanges(FrameRange* ranges) {
-  while (ranges != nullptr) {
-    FrameRange* next = ranges->next;
-    TRACKED_FREE(ranges);
-    ranges = next;
-  }
-}
 
 Layer* currentLayer() { return &g_layer; }
 void clearCurrentLayer() { std::memset(&g_layer, 0, sizeof g_layer); }
