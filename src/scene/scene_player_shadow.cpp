@@ -62,18 +62,24 @@ void blackShadowMaterial() {
 
 // The alpha test is the depth comparison: every form leaves 1/2 + (stored
 // depth - fragment depth) in alpha, so a fragment is darkened when the
-// emitter sees something more than `alphaBias` nearer. Half a depth step
-// of margin keeps equal depths lit whatever rounding the sum met. A passing
-// fragment's alpha, below 1/2, then scales what the frame holds.
-void darkeningBlend(float alphaBias) {
-  constexpr float kHalfStep = 0.5f / 255.0f;
+// emitter sees something more than `alphaBias` nearer. A passing fragment's
+// alpha, below 1/2, then scales what the frame holds. `tieMargin` says how
+// equal depths go, whatever rounding the sum met: texture_env_combine sums
+// in bytes, where its signed add takes 128/255, so an equal byte already
+// counts as shadowed; the 8-bit combiners do the same with a margin of
+// minus half a step; the first 16-bit pass must leave equal high bytes to
+// the second, so that form keeps ties lit.
+void darkeningBlend(float alphaBias, float tieMargin) {
   glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-  glAlphaFunc(GL_LESS, 0.5f - kHalfStep - alphaBias);
+  glAlphaFunc(GL_LESS, 0.5f - tieMargin - alphaBias);
   glEnable(GL_ALPHA_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
   blackShadowMaterial();
 }
+
+constexpr float kTiesShadowed = -0.5f / 255.0f;
+constexpr float kTiesLit = 0.5f / 255.0f;
 
 bool castsOrReceives(const Material* m) { return m->opaque == 1 || m->stencil == 1; }
 bool blended(const Material* m) { return m->opaque != 1; }
@@ -319,7 +325,7 @@ void PLAYER_3DS::shadowPass8Bit(float alphaBias) {
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_EXT, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_EXT, GL_SRC_ALPHA);
   }
-  darkeningBlend(alphaBias);
+  darkeningBlend(alphaBias, g_driver->hasRegisterCombiners != 0 ? kTiesShadowed : 0.0f);
   drawReceivers();
 }
 
@@ -338,7 +344,7 @@ void PLAYER_3DS::shadowPass16Bit(float alphaBias) {
   glStencilFunc(GL_ALWAYS, 1, 1);
   glEnable(GL_STENCIL_TEST);
   programCombinersAlphaSum();
-  darkeningBlend(alphaBias);
+  darkeningBlend(alphaBias, kTiesLit);
   drawReceivers();
   programCombinersLowBytes();
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
