@@ -386,6 +386,7 @@ TEST(ShadowSetUpTest, RegisterCombinerDriverLogsItsForm) {
   // made while loading, so they can stand in for a driver with native ones.
   const CombinerBackend emulated = combinerBackend();
   useCombinerBackend(CombinerBackend::kNative);
+  g_driver->hasRegisterCombiners = 1;
   g_settings.shadowMaps16Bit = 1;
   delete new PLAYER_3DS("s.3ds");
   g_settings.shadowMaps16Bit = 0;
