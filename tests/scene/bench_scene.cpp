@@ -59,9 +59,7 @@ void BM_SceneFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_ShadowedSceneFrame(benchmark::State& state) {
-  Fixture f;
-  float t = 0;
+EmitterView sunView() {
   EmitterView view{};
   view.position = Vector3{0, -30, 40};
   view.up = Vector3{0, 0, 1};
@@ -69,6 +67,13 @@ void BM_ShadowedSceneFrame(benchmark::State& state) {
   view.farPlane = 200;
   view.fov = 60;
   view.polygonOffsetUnits = 2;
+  return view;
+}
+
+void BM_ShadowedSceneFrame(benchmark::State& state) {
+  Fixture f;
+  float t = 0;
+  const EmitterView view = sunView();
   for (auto _ : state) {
     f.scene->animate(t += 1);
     f.scene->buildShadowMap(view);
@@ -76,6 +81,29 @@ void BM_ShadowedSceneFrame(benchmark::State& state) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The two halves of the shadowed frame: the depth pass from the emitter
+// with its read-back, and the shadowed render from a map made once.
+void BM_ShadowMapPass(benchmark::State& state) {
+  Fixture f;
+  float t = 0;
+  const EmitterView view = sunView();
+  for (auto _ : state) {
+    f.scene->animate(t += 1);
+    f.scene->buildShadowMap(view);
+    glFinish();
+  }
+}
+
+void BM_ShadowedRenderPass(benchmark::State& state) {
+  Fixture f;
+  f.scene->animate(1);
+  f.scene->buildShadowMap(sunView());
+  for (auto _ : state) {
+    f.scene->renderShadowed(0.0f);
+    glFinish();
+  }
 }
 
 // What the frame costs before GL rasterises: node animation, then culling
@@ -93,6 +121,8 @@ void BM_AnimateCullSort(benchmark::State& state) {
 
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ShadowedSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ShadowedRenderPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AnimateCullSort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
