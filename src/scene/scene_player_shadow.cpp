@@ -346,6 +346,16 @@ void PLAYER_3DS::shadowPass16Bit(float alphaBias) {
   programCombinersAlphaSum();
   darkeningBlend(alphaBias, kTiesLit);
   drawReceivers();
+  // The second pass looks at every pixel the first left alone whose high
+  // byte is not below the stored one. Only equal high bytes belong there;
+  // with a bias of a high-byte step or more, fragments up to the bias
+  // behind the stored depth come too, and their low bytes would speckle
+  // lit surfaces. A bias that coarse has nothing to learn from low bytes:
+  // the first pass has decided.
+  if (alphaBias >= 1.0f / 255.0f) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
   programCombinersLowBytes();
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glStencilFunc(GL_EQUAL, 0, 1);

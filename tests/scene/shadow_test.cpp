@@ -236,6 +236,29 @@ TEST_P(ShadowFormTest, AlphaBiasAboveTheCasterGapDarkensNothing) {
   }
 }
 
+// A mat a unit above the floor shades the floor beside it a few depth
+// steps behind: shadowed without bias, lit once the bias covers the gap.
+// The 16-bit form must not let the low bytes decide such near misses.
+TEST_P(ShadowFormTest, ShadowNearerThanTheBiasLeavesTheFloorLit) {
+  SceneBuilder b;
+  smallRoom(&b);
+  b.mesh("Mat", {2, -7, 1, 5, -7, 1, 5, -4, 1, 2, -4, 1}, {0, 1, 2, 0, 2, 3}, "Grey");
+  delete scene;
+  load(&b);
+  emitFrom("Sun", 5, 40, 90, 2);
+  draw(false);
+  const int lit = at(1.6f, -5.5f, 0);
+  draw(true, 0.0f);
+  EXPECT_LT(at(1.6f, -5.5f, 0), lit / 2);
+  draw(true, 0.05f);
+  EXPECT_NEAR(at(1.6f, -5.5f, 0), lit, 12);
+  int darkened = 0;  // anywhere on the floor below and beside the mat
+  for (float x = 0.5f; x < 6; x += 0.25f)
+    for (float y = -8; y < -3; y += 0.25f)
+      if (at(x, y, 0) < lit / 2) ++darkened;
+  EXPECT_EQ(darkened, 0);
+}
+
 TEST_P(ShadowFormTest, FloorThatRefusesShadowsIsNotDarkened) {
   draw(false);
   const int lit = at(-2.5f, 0, 0);
