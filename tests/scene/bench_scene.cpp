@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "gfx/gl_extensions.h"
 #include "scene/scene_player.h"
 #include "scene_builder.h"
 #include "support/gl_test_context.h"
@@ -29,8 +30,21 @@ void gridObject(SceneBuilder* b, const std::string& name, float x, float y) {
   b->mesh(name, v, f, (x > 0) ? "Solid" : "Glass", {{0, {0, 0, 0}}, {100, {0, 0, 1}}});
 }
 
+// The shadow forms a benchmark can ask for (its argument).
+enum ShadowFormArg { kEnvCombine8Bit, kCombiners8Bit, kCombiners16Bit };
+
+// Hides the combiners (both kinds) for the env-combine form and sets the
+// 16-bit setting, before the driver is made.
+struct FormChoice {
+  explicit FormChoice(int form) {
+    hideGlExtensions(form == kEnvCombine8Bit ? "GL_NV_register_combiners GL_ARB_fragment_program" : "");
+    g_settings.shadowMaps16Bit = form == kCombiners16Bit ? 1 : 0;
+  }
+  ~FormChoice() { hideGlExtensions(nullptr); }
+};
+
 struct Fixture {
-  Fixture() : dir(), gl(640, 480) {
+  explicit Fixture(int form = kCombiners8Bit) : choice(form), dir(), gl(640, 480) {
     g_settings.shadowMapSize = 256;
     SceneBuilder b;
     b.material("Solid", {0.8f, 0.8f, 0.8f});
@@ -42,6 +56,7 @@ struct Fixture {
     scene = new PLAYER_3DS("bench.3ds");
   }
   ~Fixture() { delete scene; }
+  FormChoice choice;
   ScratchDir dir;
   GlTestContext gl;
   PLAYER_3DS* scene;
@@ -71,7 +86,7 @@ EmitterView sunView() {
 }
 
 void BM_ShadowedSceneFrame(benchmark::State& state) {
-  Fixture f;
+  Fixture f(static_cast<int>(state.range(0)));
   float t = 0;
   const EmitterView view = sunView();
   for (auto _ : state) {
@@ -120,7 +135,9 @@ void BM_AnimateCullSort(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_ShadowedSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Argument: the shadow form (0 env-combine 8-bit, 1 combiners 8-bit, 2 combiners 16-bit).
+BENCHMARK(BM_ShadowedSceneFrame)->Arg(kCombiners8Bit)->Arg(kEnvCombine8Bit)->Arg(kCombiners16Bit)
+    ->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ShadowedRenderPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AnimateCullSort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
