@@ -27,6 +27,11 @@ PFNGLGETCOMBINERINPUTPARAMETERFVNVPROC glGetCombinerInputParameterfvNV = nullptr
 PFNGLGETCOMBINERINPUTPARAMETERIVNVPROC glGetCombinerInputParameterivNV = nullptr;
 PFNGLGETCOMBINEROUTPUTPARAMETERFVNVPROC glGetCombinerOutputParameterfvNV = nullptr;
 PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC glGetCombinerOutputParameterivNV = nullptr;
+PFNGLGENPROGRAMSARBPROC glGenProgramsARB = nullptr;
+PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
+PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
+PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
+PFNGLPROGRAMLOCALPARAMETER4FVARBPROC glProgramLocalParameter4fvARB = nullptr;
 
 namespace {
 
@@ -88,6 +93,17 @@ int loadRegisterCombinerEntryPoints() {
   return 0;
 }
 
+bool loadFragmentProgramEntryPoints() {
+  const char* fragmentProgram = "GL_ARB_fragment_program";
+  fetchIfListed(&glGenProgramsARB, "glGenProgramsARB", fragmentProgram);
+  fetchIfListed(&glDeleteProgramsARB, "glDeleteProgramsARB", fragmentProgram);
+  fetchIfListed(&glBindProgramARB, "glBindProgramARB", fragmentProgram);
+  fetchIfListed(&glProgramStringARB, "glProgramStringARB", fragmentProgram);
+  fetchIfListed(&glProgramLocalParameter4fvARB, "glProgramLocalParameter4fvARB", fragmentProgram);
+  return glGenProgramsARB != nullptr && glDeleteProgramsARB != nullptr && glBindProgramARB != nullptr &&
+         glProgramStringARB != nullptr && glProgramLocalParameter4fvARB != nullptr;
+}
+
 void clearEntryPoints() {
   glMultiTexCoord2fARB = nullptr;
   glMultiTexCoord3fARB = nullptr;
@@ -107,6 +123,11 @@ void clearEntryPoints() {
   glGetCombinerInputParameterivNV = nullptr;
   glGetCombinerOutputParameterfvNV = nullptr;
   glGetCombinerOutputParameterivNV = nullptr;
+  glGenProgramsARB = nullptr;
+  glDeleteProgramsARB = nullptr;
+  glBindProgramARB = nullptr;
+  glProgramStringARB = nullptr;
+  glProgramLocalParameter4fvARB = nullptr;
 }
 
 }  // namespace glext

@@ -33,11 +33,22 @@ extern PFNGLGETCOMBINERINPUTPARAMETERIVNVPROC glGetCombinerInputParameterivNV;
 extern PFNGLGETCOMBINEROUTPUTPARAMETERFVNVPROC glGetCombinerOutputParameterfvNV;
 extern PFNGLGETCOMBINEROUTPUTPARAMETERIVNVPROC glGetCombinerOutputParameterivNV;
 
+// GL_ARB_fragment_program's program objects, fetched only when it is
+// listed: what the register-combiner emulation runs on.
+extern PFNGLGENPROGRAMSARBPROC glGenProgramsARB;
+extern PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB;
+extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
+extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
+extern PFNGLPROGRAMLOCALPARAMETER4FVARBPROC glProgramLocalParameter4fvARB;
+
 // Fetches the core set (multitexture, compiled arrays, secondary colour).
 void loadCoreEntryPoints();
 // Fetches the eleven register-combiner functions; returns the 1-based
 // position of the first one missing, or 0 when all are there.
 int loadRegisterCombinerEntryPoints();
+// Fetches the five program-object functions; false when the extension is
+// not listed.
+bool loadFragmentProgramEntryPoints();
 // Clears every entry point (driver shutdown).
 void clearEntryPoints();
 

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gfx/gl_extensions.h"
+#include "gfx/register_combiners.h"
 #include "platform/platform.h"
 
 GlDriver* g_driver = nullptr;
@@ -129,14 +130,24 @@ void GlDriver::checkRequirements() {
   if (hasEnvCombine == 0) failRestoringMode("I need GL_EXT_texture_env_combine support !", __LINE__);
 }
 
+// Native combiners when the driver lists them; otherwise the emulation on
+// ARB fragment programs, which nearly every driver has. Either way the
+// shadow passes may use combiners; only the log names which kind runs.
 void GlDriver::loadRegisterCombiners() {
-  hasRegisterCombiners = extensionListed(extensionString(), "GL_NV_register_combiners") ? 1 : 0;
-  if (hasRegisterCombiners != 1) return;
-  const int missing = glext::loadRegisterCombinerEntryPoints();
-  if (missing == 0) return;
-  char message[64];
-  std::snprintf(message, sizeof message, "GL_NV_register_combiners == NULL !(%i)", missing);
-  failRestoringMode(message, __LINE__);
+  if (extensionListed(extensionString(), "GL_NV_register_combiners")) {
+    const int missing = glext::loadRegisterCombinerEntryPoints();
+    if (missing != 0) {
+      char message[64];
+      std::snprintf(message, sizeof message, "GL_NV_register_combiners == NULL !(%i)", missing);
+      failRestoringMode(message, __LINE__);
+    }
+    useCombinerBackend(CombinerBackend::kNative);
+  } else if (glext::loadFragmentProgramEntryPoints()) {
+    useCombinerBackend(CombinerBackend::kFragmentProgram);
+  } else {
+    useCombinerBackend(CombinerBackend::kNone);
+  }
+  hasRegisterCombiners = combinerBackend() != CombinerBackend::kNone ? 1 : 0;
 }
 
 void GlDriver::setHints() {
@@ -159,6 +170,7 @@ void GlDriver::shutdown() {
   glPopAttrib();
   glFinish();
   glFlush();
+  releaseCombinerPrograms();
   platform::makeCurrent(window, nullptr);
   platform::deleteGlContext(glContext);
   glContext = nullptr;

@@ -55,7 +55,7 @@ class GlDriver {
   platform::Window* window = nullptr;
   int lastTextureWidth = -1, lastTextureHeight = -1;  // of the last texture load
   int hasEnvCombine = 0;
-  int hasRegisterCombiners = 0;
+  int hasRegisterCombiners = 0;  // 1: combiners can be used, native or emulated (combinerBackend says which)
   int maxLights = 0;
   int width = 0, height = 0;  // viewport in pixels; a texture layer swaps in its target's size
   int colorBits = 0;          // of the display mode: 16 or 32

@@ -1,6 +1,7 @@
 #include "platform/platform_local.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 namespace platform {
 namespace {
@@ -74,7 +75,18 @@ bool describePixelFormat(Window* window, PixelFormatDescription* out) {
   return true;
 }
 
+// The scene's meshes are drawn from client arrays, which the GL copies into
+// fresh buffers on every draw: a few megabytes a frame, more with shadows
+// (three passes). Freed, that memory sits at the top of the heap, and with
+// the C library's default threshold the heap is trimmed and grown again
+// every frame, each page faulted in anew: on Mesa's software renderer a
+// shadowed frame spent most of its time in those faults. Keeping up to
+// kKeptHeap of freed heap for the next frame costs no more than the frame's
+// own peak.
+constexpr int kKeptHeap = 64 << 20;
+
 GlContext* createGlContext(Window* window) {
+  mallopt(M_TRIM_THRESHOLD, kKeptHeap);
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   if (context == nullptr) return nullptr;
   SDL_GL_MakeCurrent(window->sdl, context);

@@ -15,6 +15,7 @@
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
 #include "gfx/material.h"
+#include "gfx/register_combiners.h"
 #include "scene/scene_player.h"
 #include "scene/shadow_combiners.h"
 
@@ -59,15 +60,26 @@ void blackShadowMaterial() {
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
 }
 
-// A passing fragment multiplies what the frame holds by its alpha.
-void darkeningBlend(float alphaBias) {
+// The alpha test is the depth comparison: every form leaves 1/2 + (stored
+// depth - fragment depth) in alpha, so a fragment is darkened when the
+// emitter sees something more than `alphaBias` nearer. A passing fragment's
+// alpha, below 1/2, then scales what the frame holds. `tieMargin` says how
+// equal depths go, whatever rounding the sum met: texture_env_combine sums
+// in bytes, where its signed add takes 128/255, so an equal byte already
+// counts as shadowed; the 8-bit combiners do the same with a margin of
+// minus half a step; the first 16-bit pass must leave equal high bytes to
+// the second, so that form keeps ties lit.
+void darkeningBlend(float alphaBias, float tieMargin) {
   glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-  glAlphaFunc(GL_GREATER, alphaBias);
+  glAlphaFunc(GL_LESS, 0.5f - tieMargin - alphaBias);
   glEnable(GL_ALPHA_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
   blackShadowMaterial();
 }
+
+constexpr float kTiesShadowed = -0.5f / 255.0f;
+constexpr float kTiesLit = 0.5f / 255.0f;
 
 bool castsOrReceives(const Material* m) { return m->opaque == 1 || m->stencil == 1; }
 bool blended(const Material* m) { return m->opaque != 1; }
@@ -86,7 +98,8 @@ void PLAYER_3DS::setUpShadows() {
   shadowInternalFormat = shadowMode == kShadowMode16Bit ? GL_LUMINANCE8_ALPHA8 : GL_INTENSITY8;
   shadowUploadFormat = shadowMode == kShadowMode16Bit ? GL_LUMINANCE_ALPHA : GL_LUMINANCE;
   depthReadType = shadowMode == kShadowMode16Bit ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
-  writeLog("%s", shadowModeLogLine(shadowMode, g_driver->hasRegisterCombiners));
+  writeLog("%s", shadowModeLogLine(shadowMode, g_driver->hasRegisterCombiners,
+                                   combinerBackend() == CombinerBackend::kFragmentProgram));
   writeLog("\n PROGRAM: -- 3ds_loader_debug_[%i]", 618);
 
   const int s = g_settings.shadowMapSize;
@@ -99,17 +112,23 @@ void PLAYER_3DS::setUpShadows() {
   std::memset(depthPixels, 0xFF, static_cast<size_t>(2 * s * s));
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(shadowInternalFormat), s, s, 0, shadowUploadFormat,
                GL_UNSIGNED_BYTE, depthPixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // The two bytes of a 16-bit depth cannot be blended apart (the low byte
+  // wraps where the high byte steps), so that map is sampled unfiltered.
+  const GLint filter = shadowMode == kShadowMode16Bit ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+  // Both ramps fall: the fragment's own depth enters the sums as 1 - depth
+  // (see shadow_combiners.h). Row j and column k of the 2D ramp hold the
+  // low and high byte of a 16-bit depth.
   unsigned char* ramp = static_cast<unsigned char*>(TRACKED_MALLOC(256 * 256 * 2));
   if (ramp == nullptr) FATAL("Null pointer !");
   for (int j = 0; j < 256; ++j)
     for (int k = 0; k < 256; ++k) {
-      ramp[(j * 256 + k) * 2] = static_cast<unsigned char>(j);
-      ramp[(j * 256 + k) * 2 + 1] = static_cast<unsigned char>(k);
+      ramp[(j * 256 + k) * 2] = static_cast<unsigned char>(255 - j);
+      ramp[(j * 256 + k) * 2 + 1] = static_cast<unsigned char>(255 - k);
     }
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, rampTexture2D);
@@ -118,9 +137,6 @@ void PLAYER_3DS::setUpShadows() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  // Falling: the fragment's own depth enters the sum as 1 - depth, so that
-  // map + ramp - 1/2 is 1/2 plus how far the emitter sees in front of the
-  // fragment (see shadowPass8Bit).
   for (int j = 0; j < 256; ++j) ramp[j] = static_cast<unsigned char>(255 - j);
   glDisable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_1D, rampTexture1D);
@@ -309,16 +325,12 @@ void PLAYER_3DS::shadowPass8Bit(float alphaBias) {
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_EXT, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_EXT, GL_SRC_ALPHA);
   }
-  // The alpha test is the depth comparison: a fragment is darkened when the
-  // emitter sees something more than `alphaBias` nearer; its alpha, about
-  // 1/2, then halves what the frame holds.
-  darkeningBlend(alphaBias);
-  if (g_driver->hasRegisterCombiners == 0) glAlphaFunc(GL_LESS, 0.5f - alphaBias);
+  darkeningBlend(alphaBias, g_driver->hasRegisterCombiners != 0 ? kTiesShadowed : 0.0f);
   drawReceivers();
 }
 
 // Two passes through the stencil buffer: the high bytes decide first, the
-// low bytes where the high bytes were equal. Register combiners only.
+// low bytes where the high bytes were equal. Needs combiners.
 void PLAYER_3DS::shadowPass16Bit(float alphaBias) {
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);
   resetShadowUnit();
@@ -332,8 +344,18 @@ void PLAYER_3DS::shadowPass16Bit(float alphaBias) {
   glStencilFunc(GL_ALWAYS, 1, 1);
   glEnable(GL_STENCIL_TEST);
   programCombinersAlphaSum();
-  darkeningBlend(alphaBias);
+  darkeningBlend(alphaBias, kTiesLit);
   drawReceivers();
+  // The second pass looks at every pixel the first left alone whose high
+  // byte is not below the stored one. Only equal high bytes belong there;
+  // with a bias of a high-byte step or more, fragments up to the bias
+  // behind the stored depth come too, and their low bytes would speckle
+  // lit surfaces. A bias that coarse has nothing to learn from low bytes:
+  // the first pass has decided.
+  if (alphaBias >= 1.0f / 255.0f) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
   programCombinersLowBytes();
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glStencilFunc(GL_EQUAL, 0, 1);
@@ -369,7 +391,7 @@ void PLAYER_3DS::renderShadowed(float alphaBias) {
     shadowPass16Bit(alphaBias);
   else
     shadowPass8Bit(alphaBias);
-  if (g_driver->hasRegisterCombiners == 1) glDisable(GL_REGISTER_COMBINERS_NV);
+  if (g_driver->hasRegisterCombiners == 1) disableShadowCombiners();
   glext::glActiveTextureARB(GL_TEXTURE1_ARB);
   resetShadowUnit();
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);

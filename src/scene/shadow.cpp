@@ -6,9 +6,13 @@ int chooseShadowMode(int hasRegisterCombiners, int shadowMaps16Bit) {
   return (hasRegisterCombiners == 1 && shadowMaps16Bit == 1) ? kShadowMode16Bit : kShadowMode8Bit;
 }
 
-const char* shadowModeLogLine(int mode, int hasRegisterCombiners) {
-  if (mode == kShadowMode16Bit) return "\n PROGRAM: -- Using 16bit ShadowMapping [On register_combiners]";
-  if (hasRegisterCombiners == 1) return "\n PROGRAM: -- Using 8bit ShadowMapping [On register_combiners]";
+const char* shadowModeLogLine(int mode, int hasRegisterCombiners, bool emulatedCombiners) {
+  if (mode == kShadowMode16Bit)
+    return emulatedCombiners ? "\n PROGRAM: -- Using 16bit ShadowMapping [On fragment_program]"
+                             : "\n PROGRAM: -- Using 16bit ShadowMapping [On register_combiners]";
+  if (hasRegisterCombiners == 1)
+    return emulatedCombiners ? "\n PROGRAM: -- Using 8bit ShadowMapping [On fragment_program]"
+                             : "\n PROGRAM: -- Using 8bit ShadowMapping [On register_combiners]";
   return "\n PROGRAM: -- Using 8bit ShadowMapping [On texture_env_combine]";
 }
 

@@ -1,6 +1,6 @@
 // Shadow mapping: the pieces of the shadowed render path that are pure
 // logic, kept apart so that they can be checked without a driver that has
-// every capability. The GL work lives in PLAYER_3DS (engine_shadow*.cpp).
+// every capability. The GL work lives in PLAYER_3DS (scene_player_shadow.cpp).
 #pragma once
 
 #include "math/math.h"
@@ -16,10 +16,11 @@ struct EmitterView {
 constexpr int kShadowMode16Bit = 1;
 constexpr int kShadowMode8Bit = 2;
 
-// The 16-bit form needs register combiners; everything else runs 8-bit.
+// The 16-bit form needs register combiners (native or emulated); everything
+// else runs 8-bit.
 int chooseShadowMode(int hasRegisterCombiners, int shadowMaps16Bit);
-// The log line that names the chosen form.
-const char* shadowModeLogLine(int mode, int hasRegisterCombiners);
+// The log line that names the chosen form and what its combiners run on.
+const char* shadowModeLogLine(int mode, int hasRegisterCombiners, bool emulatedCombiners);
 // Polygon-offset units scaled to the depth buffer: units * 2^(bits - 8) in
 // the 8-bit form, * 2^(bits - 16) in the 16-bit form (exponent modulo 32).
 int scaledPolygonOffsetUnits(int units, int depthBits, int mode);

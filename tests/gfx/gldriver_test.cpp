@@ -7,6 +7,7 @@
 #include "core/alloc_tracker.h"
 #include "core/fatal_error.h"
 #include "gfx/gl_extensions.h"
+#include "gfx/register_combiners.h"
 #include "platform/platform.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
@@ -64,7 +65,9 @@ TEST_F(GlDriverTest, CreationProbesTheImplementation) {
   EXPECT_EQ(d->width, 96);
   EXPECT_EQ(d->height, 64);
   EXPECT_EQ(d->hasEnvCombine, 1);
-  EXPECT_EQ(d->hasRegisterCombiners, 0);  // not on this driver: creation succeeds without it
+  // No native combiners on this driver: they run on its fragment programs.
+  EXPECT_EQ(d->hasRegisterCombiners, 1);
+  EXPECT_EQ(combinerBackend(), CombinerBackend::kFragmentProgram);
   EXPECT_EQ(glext::glCombinerInputNV, nullptr);
   EXPECT_GE(d->maxLights, 8);
   EXPECT_EQ(d->lastTextureWidth, -1);
@@ -104,6 +107,15 @@ TEST_P(S3tcTest, StaysOnOnlyWithBothExtensions) {
 INSTANTIATE_TEST_SUITE_P(Cases, S3tcTest,
                          ::testing::Values(S3tcCase{1, "", 1}, S3tcCase{1, "GL_S3_s3tc", 0},
                                            S3tcCase{1, "GL_ARB_texture_compression", 0}, S3tcCase{0, "", 0}));
+
+// Combiners are optional: a driver with neither kind still makes a driver.
+TEST_F(GlDriverTest, WithoutFragmentProgramsThereAreNoCombiners) {
+  hideGlExtensions("GL_ARB_fragment_program");
+  GlTestContext gl;
+  EXPECT_EQ(gl.driver()->hasRegisterCombiners, 0);
+  EXPECT_EQ(combinerBackend(), CombinerBackend::kNone);
+  EXPECT_EQ(glext::glBindProgramARB, nullptr);
+}
 
 struct MissingCase {
   const char* hidden;

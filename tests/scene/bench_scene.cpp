@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "gfx/gl_extensions.h"
 #include "scene/scene_player.h"
 #include "scene_builder.h"
 #include "support/gl_test_context.h"
@@ -29,8 +30,21 @@ void gridObject(SceneBuilder* b, const std::string& name, float x, float y) {
   b->mesh(name, v, f, (x > 0) ? "Solid" : "Glass", {{0, {0, 0, 0}}, {100, {0, 0, 1}}});
 }
 
+// The shadow forms a benchmark can ask for (its argument).
+enum ShadowFormArg { kEnvCombine8Bit, kCombiners8Bit, kCombiners16Bit };
+
+// Hides the combiners (both kinds) for the env-combine form and sets the
+// 16-bit setting, before the driver is made.
+struct FormChoice {
+  explicit FormChoice(int form) {
+    hideGlExtensions(form == kEnvCombine8Bit ? "GL_NV_register_combiners GL_ARB_fragment_program" : "");
+    g_settings.shadowMaps16Bit = form == kCombiners16Bit ? 1 : 0;
+  }
+  ~FormChoice() { hideGlExtensions(nullptr); }
+};
+
 struct Fixture {
-  Fixture() : dir(), gl(640, 480) {
+  explicit Fixture(int form = kCombiners8Bit) : choice(form), dir(), gl(640, 480) {
     g_settings.shadowMapSize = 256;
     SceneBuilder b;
     b.material("Solid", {0.8f, 0.8f, 0.8f});
@@ -42,6 +56,7 @@ struct Fixture {
     scene = new PLAYER_3DS("bench.3ds");
   }
   ~Fixture() { delete scene; }
+  FormChoice choice;
   ScratchDir dir;
   GlTestContext gl;
   PLAYER_3DS* scene;
@@ -59,9 +74,7 @@ void BM_SceneFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_ShadowedSceneFrame(benchmark::State& state) {
-  Fixture f;
-  float t = 0;
+EmitterView sunView() {
   EmitterView view{};
   view.position = Vector3{0, -30, 40};
   view.up = Vector3{0, 0, 1};
@@ -69,6 +82,13 @@ void BM_ShadowedSceneFrame(benchmark::State& state) {
   view.farPlane = 200;
   view.fov = 60;
   view.polygonOffsetUnits = 2;
+  return view;
+}
+
+void BM_ShadowedSceneFrame(benchmark::State& state) {
+  Fixture f(static_cast<int>(state.range(0)));
+  float t = 0;
+  const EmitterView view = sunView();
   for (auto _ : state) {
     f.scene->animate(t += 1);
     f.scene->buildShadowMap(view);
@@ -76,6 +96,29 @@ void BM_ShadowedSceneFrame(benchmark::State& state) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The two halves of the shadowed frame: the depth pass from the emitter
+// with its read-back, and the shadowed render from a map made once.
+void BM_ShadowMapPass(benchmark::State& state) {
+  Fixture f;
+  float t = 0;
+  const EmitterView view = sunView();
+  for (auto _ : state) {
+    f.scene->animate(t += 1);
+    f.scene->buildShadowMap(view);
+    glFinish();
+  }
+}
+
+void BM_ShadowedRenderPass(benchmark::State& state) {
+  Fixture f;
+  f.scene->animate(1);
+  f.scene->buildShadowMap(sunView());
+  for (auto _ : state) {
+    f.scene->renderShadowed(0.0f);
+    glFinish();
+  }
 }
 
 // What the frame costs before GL rasterises: node animation, then culling
@@ -92,7 +135,11 @@ void BM_AnimateCullSort(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_ShadowedSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Argument: the shadow form (0 env-combine 8-bit, 1 combiners 8-bit, 2 combiners 16-bit).
+BENCHMARK(BM_ShadowedSceneFrame)->Arg(kCombiners8Bit)->Arg(kEnvCombine8Bit)->Arg(kCombiners16Bit)
+    ->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ShadowMapPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ShadowedRenderPass)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_AnimateCullSort)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
