@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +103,10 @@ bool lookUp(const Timeline& t, int frame, int* layout, int* offset) {
     for (const FrameSegment* s = t.layouts[i].segments; s != nullptr; s = s->next)
       if (s->begin <= frame && frame <= s->end) {
         *layout = i;
-        *offset = s->begin + s->timeShift;
+        // Both numbers come from the file and their sum may leave int's
+        // range; the layer time it gives is as far out either way.
+        const long long sum = static_cast<long long>(s->begin) + s->timeShift;
+        *offset = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
         return true;
       }
   return false;

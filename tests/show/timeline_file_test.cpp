@@ -83,6 +83,14 @@ TEST_F(TimelineFileTest, TimesOutsideTheFrameRangeLoopBackToTheStart) {
   }
 }
 
+// A time shift at the end of int's range on a stretch that does not begin
+// at 0: the layer time is as far out as the numbers say, with no overflow.
+TEST_F(TimelineFileTest, ExtremeTimeShiftsGiveFarLayerTimes) {
+  read("100 0 a.txt\n200 2147483647 b.txt\n300 -2147483648 c.txt\n");
+  EXPECT_FLOAT_EQ(at(150.0f).second, 150.0f - 100.0f - 2147483647.0f);
+  EXPECT_FLOAT_EQ(at(250.0f).second, 250.0f - 200.0f + 2147483648.0f);
+}
+
 TEST_F(TimelineFileTest, NumbersReadAsIntegersInAnyBaseAndNamesKeepTheirBlanks) {
   read("0x10 010 my layout.txt  \n");
   ASSERT_EQ(timeline.layoutCount, 1);
