@@ -88,7 +88,11 @@ void readTriple(const char* key, const Block& b, float* out) {
   out[2] = v.z;
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// Not a number counts as 0, like any other value below the range.
+float clamp01(float v) {
+  if (!(v > 0.0f)) return 0.0f;
+  return v > 1.0f ? 1.0f : v;
+}
 
 void readColour(const char* key, const Block& b, float* out) {
   readTriple(key, b, out);
@@ -125,7 +129,8 @@ void readBlock(const Block& b, const char* name, TexInfo* r) {
   readColour("\"Diffuse\"", b, r->Diffuse);
   readColour("\"Specular\"", b, r->Specular);
   r->Alpha = Parser::readFloat("\"Alpha\"", 0, b.text, b.length);
-  if (r->Alpha <= 0.0f || r->Alpha > 1.0f) r->Alpha = 1.0f;
+  // Out of range, or not a number at all: opaque.
+  if (!(r->Alpha > 0.0f && r->Alpha <= 1.0f)) r->Alpha = 1.0f;
   r->SourceAlpha = namedValue("\"SourceAlpha\"", 1, b, kSourceFactors, 0);
   r->DestAlpha = namedValue("\"DestAlpha\"", 1, b, kDestFactors, 0);
   r->AlphaCalc = static_cast<int>(namedValue("\"AlphaCalc\"", 1, b, kAlphaCalcs, 0));

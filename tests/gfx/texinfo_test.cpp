@@ -132,6 +132,17 @@ TEST_F(TexinfoTest, ReadingNormalisesWhatItCannotKeep) {
   EXPECT_EQ(read.FrameFactor, 3.0f);
 }
 
+TEST_F(TexinfoTest, ColoursAreClampedAndNotANumberIsZero) {
+  writeWholeFile("colours.tex", block("M", "\"Ambient\" \"<0.2 nan 1.5>\" \"Diffuse\" \"<-1 inf 0.5>\""));
+  TexInfo read;
+  ASSERT_EQ(readTexinfo("colours.tex", "M", &read), 1);
+  const float ambient[3] = {0.2f, 0.0f, 1.0f}, diffuse[3] = {0.0f, 1.0f, 0.5f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(read.Ambient[i], ambient[i]) << i;
+    EXPECT_FLOAT_EQ(read.Diffuse[i], diffuse[i]) << i;
+  }
+}
+
 TEST_F(TexinfoTest, AlphaAndScaleRules) {
   struct Case {
     const char* extra;
@@ -143,6 +154,7 @@ TEST_F(TexinfoTest, AlphaAndScaleRules) {
       {"\"Alpha\" \"<0>\"", 1.0f, 0.0f},
       {"\"Alpha\" \"<1.5>\"", 1.0f, 0.0f},
       {"\"Alpha\" \"<-2>\"", 1.0f, 0.0f},
+      {"\"Alpha\" \"<nan>\"", 1.0f, 0.0f},  // not a number is out of range too
       {"\"Alpha\" \"<0.3>\"", 0.3f, 0.0f},
       {"\"Animated\" \"<1>\" \"BaseScale\" \"<0 0 0>\"", 1.0f, 1.0f},
       {"\"Animated\" \"<1>\"", 1.0f, 1.0f},
