@@ -36,6 +36,14 @@ void requireScale(const float* scale) {
 // Range lists are handed over: the layer keeps them, here they go back.
 void takeRanges(FrameRange* ranges) { freeRanges(ranges); }
 
+// What every placed effect (metaballs, knots, tackles, characters) is given.
+void requirePlacement(const float* axis, const float* scale, const char* emitterName, FrameRange* ranges) {
+  requireScale(scale);
+  requireUnitAxis(axis);
+  requireName(emitterName);
+  takeRanges(ranges);
+}
+
 }  // namespace
 
 Layer* currentLayer() { return &g_layer; }
@@ -109,10 +117,7 @@ void addParticleSystem(const char* texinfo, const ParticleParams* params, int co
 void addMetaballs(const char* texinfo, int ballCount, const float* origin, const float* scale, const float* axis,
                   float angle, const char* emitterName, FrameRange* ranges) {
   fuzz::require(texinfo != nullptr && ballCount >= 1 && ballCount <= 8);
-  requireScale(scale);
-  requireUnitAxis(axis);
-  requireName(emitterName);
-  takeRanges(ranges);
+  requirePlacement(axis, scale, emitterName, ranges);
 }
 
 void addTorusKnot(const char* texinfo, int segments, int sides, const float* origin, float angle, const float* axis,
@@ -121,10 +126,7 @@ void addTorusKnot(const char* texinfo, int segments, int sides, const float* ori
   fuzz::require(texinfo != nullptr);
   fuzz::require(segments >= 3 && segments <= 1024 && sides >= 3 && sides <= 1024 && lumps >= 0);
   fuzz::require(animation[0] >= 0.001f && animation[2] >= 0.001f);
-  requireScale(scale);
-  requireUnitAxis(axis);
-  requireName(emitterName);
-  takeRanges(ranges);
+  requirePlacement(axis, scale, emitterName, ranges);
 }
 
 void addTackle(const char* texinfo, int segments, int tackleCount, const float* origin, float angle, const float* axis,
@@ -133,10 +135,7 @@ void addTackle(const char* texinfo, int segments, int tackleCount, const float* 
   fuzz::require(texinfo != nullptr);
   fuzz::require(segments >= 3 && segments <= 1024 && tackleCount >= 1 && tackleCount <= 1024 && tcSteps >= 1);
   fuzz::require(tcScale != 0.0f && !(tcRingSize <= 0.001f));
-  requireScale(scale);
-  requireUnitAxis(axis);
-  requireName(emitterName);
-  takeRanges(ranges);
+  requirePlacement(axis, scale, emitterName, ranges);
 }
 
 void addAnimChar(const char* texinfo, const char* modelName, const float* origin, float angle, const float* axis,
@@ -144,8 +143,5 @@ void addAnimChar(const char* texinfo, const char* modelName, const float* origin
                  FrameRange* ranges) {
   fuzz::require(texinfo != nullptr && modelName != nullptr);
   fuzz::require(frameLoop != 0.0f && frameScale != 0.0f);
-  requireScale(scale);
-  requireUnitAxis(axis);
-  requireName(emitterName);
-  takeRanges(ranges);
+  requirePlacement(axis, scale, emitterName, ranges);
 }
