@@ -17,6 +17,9 @@ packages=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   # scenes and music
   lib3ds-dev libopenmpt-dev
+  # video export: H.264 (x264 inside Debian's libavcodec), AAC, MP4 and
+  # Matroska, pixel-format conversion
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # real scene files the 3DS reader is tested on
   assimp-testmodels
   # a real X server and keyboard for the window tests

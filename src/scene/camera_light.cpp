@@ -7,10 +7,10 @@
 #include "gfx/gldriver.h"
 #include "scene/scene_types.h"
 
-void Camera::applyCamera() {
+void Camera::applyCamera(float widening) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(fov, aspect, nearPlane, farPlane);
+  gluPerspective(fov, aspect * widening, nearPlane, farPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(position.x, position.y, position.z, target.x, target.y, target.z, up.x, up.y, up.z);

@@ -108,7 +108,7 @@ void PLAYER_3DS::prepareView(bool switchFogOn) {
     const Light fallback;
     fallback.applyLight(GL_LIGHT0);
   }
-  activeCamera->applyCamera();
+  activeCamera->applyCamera(g_driver->sideWidening());
   if (lightCount > 0) {
     glEnable(GL_LIGHTING);
     int k = 0;

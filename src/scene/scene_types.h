@@ -17,7 +17,8 @@ struct Camera {
 
   Camera() : modelview{}, projection{}, combined{}, name{}, position{}, target{}, up{} {}
   // Sets both GL matrices from the camera and reads them back.
-  void applyCamera();
+  // `widening` multiplies the aspect (a wide frame's, see sideWidening).
+  void applyCamera(float widening = 1.0f);
 };
 
 struct Light {

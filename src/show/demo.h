@@ -27,3 +27,6 @@ struct DemoCounts {
   int layouts, layers, scenes, materials, textures;
 };
 DemoCounts demoCounts();
+// The timeline frame one pass of the show ends at: its "<END>" line, or,
+// for a show that loops, the end of its last segment.
+float demoEndFrame();

@@ -49,7 +49,7 @@ void setLayerAlpha(const Layout& layout, int k, float t, Material* m) {
 void copyIntoTexture(Material* m) {
   m->apply(0.0f);
   g_driver->setDefaultState();
-  glReadBuffer(GL_BACK);
+  g_driver->readFromDrawnBuffer();
   GL_ERROR_CHECK();
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);
   glBindTexture(GL_TEXTURE_2D, m->BaseBind);
