@@ -95,6 +95,7 @@ CommandLine exportCommandLine(CommandLine cl) {
   cl.run.headless = true;
   cl.run.silent = true;
   cl.run.fixedStep = true;
+  cl.run.hidePointer = true;
   cl.run.fixedStepFrames = static_cast<double>(FRAMES_PER_SECOND) / cl.exporting.framesPerSecond;
   cl.settings.forceVideoMode = 0;
   cl.showDialog = false;

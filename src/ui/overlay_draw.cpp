@@ -43,6 +43,7 @@ void drawCornerButton(const ScreenArea& area, Material* over, Material* away) {
 }
 
 void drawCursor() {
+  if (g_run.hidePointer) return;
   const OverlayState& s = g_overlay;
   beginOverlayPicture(g_overlayPictures.cursor, 1);
   drawOverlayQuad(s.mouseU, s.mouseV, s.mouseU + kCursorWidth, s.mouseV + kCursorHeight, 1.0f, 0, 1.0f, 1.0f,

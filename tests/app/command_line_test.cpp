@@ -96,6 +96,7 @@ TEST(CommandLineTest, AnExportRunsOffscreenWithOneFixedStepPerVideoFrame) {
   EXPECT_TRUE(cl.run.silent);
   EXPECT_TRUE(cl.run.fixedStep);
   EXPECT_DOUBLE_EQ(cl.run.fixedStepFrames, 33.0 / 60.0);
+  EXPECT_TRUE(cl.run.hidePointer);
   EXPECT_FALSE(cl.showDialog);
   cl = parse({"--export", "frames/"});
   ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
