@@ -193,7 +193,7 @@ bool VideoFile::openVideoEncoder(char* why, int whySize) {
   video_->framerate = AVRational{format_.framesPerSecond, 1};
   video_->pix_fmt = AV_PIX_FMT_YUV420P;
   video_->gop_size = format_.framesPerSecond * 2;  // a key frame every two seconds: easy seeking
-  av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+  av_opt_set(video_->priv_data, "preset", "superfast", 0);
   av_opt_set_double(video_->priv_data, "crf", format_.quality, 0);
   if ((container_->oformat->flags & AVFMT_GLOBALHEADER) != 0) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int opened = avcodec_open2(video_, codec, nullptr);
