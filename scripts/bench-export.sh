@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Export speed: the sample show's first 30 seconds at 1280x720, at 60 and at
 # 30 frames per second, from an optimised build. Prints the program's own
 # report for each: frames a second, the multiple of real time, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every source file carries the project's licence in one line near its top
 # (scripts/licence-headers.sh adds it). Run by CTest as
 #   cmake -DSOURCE_ROOT=DIR -P check-licence-headers.cmake

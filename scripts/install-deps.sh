@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build and the tests need. This is the one
 # list of system packages; it is cheap when everything is already there.
 # With --fuzz it also installs what scripts/fuzz.sh builds with (clang and

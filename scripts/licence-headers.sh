@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Gives every source file of the project its one-line licence header where
 # it is missing: C++ and C files "// SPDX-License-Identifier: ...", CMake,
 # shell and Python files "# SPDX-License-Identifier: ..." (after a "#!"
@@ -11,7 +12,7 @@ git ls-files src tests tools scripts packaging CMakeLists.txt |
   grep -E '(\.(cpp|h|c|cmake|sh|py)|CMakeLists\.txt)$' |
   grep -vE '^tests/fuzz/(corpus|regressions|dictionaries)/' |
   while read -r file; do
-    grep -q "$spdx" "$file" && continue
+    head -2 "$file" | grep -q "$spdx" && continue
     case "$file" in
       *.cpp | *.h | *.c) line="// $spdx" ;;
       *) line="# $spdx" ;;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command-line options for authors, tests and automation. Without options
 // the program asks through the setup dialog; any setting given here skips
 // the dialog and starts from its defaults.

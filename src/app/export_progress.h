@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress line of an export on standard error: frames done of the
 // total, percent, video seconds written, speed as a multiple of real time
 // and the time left. On a terminal it is rewritten in place; otherwise a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Exporting the show: every frame drawn offscreen at the chosen size, read
 // back and handed with the music of its span to a video file or a frame
 // folder, as fast as the machine allows.

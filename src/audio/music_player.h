@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player: eleven XM tunes, msx/TUNE00.XM to msx/TUNE10.XM, played
 // one after the other and round again, with a jump to any tune from the
 // overlay; and a snapshot of the last mixed block, taken on the mixer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real sound layer: the order of calls (choices before init, playback
 // after it), parameter checks and error codes, over the mixing chain, the
 // two outputs and libopenmpt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound layer: the small sound library the music player talks to.
 //
 // It offers exactly what the player needs and nothing more: choosing the

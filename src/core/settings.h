@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Process-wide values: the run's settings (fixed by the setup dialog or the
 // command line before the window opens), the input state the window
 // procedure keeps for the overlay, and the few flags every layer may read.

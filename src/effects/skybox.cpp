@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SkyBox: creation of its seven materials, the per-frame time and the draw.
 #include "effects/skybox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the exporters: the two kinds of sink and the temporary names they
 // write under.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where an exported show goes: a video file (H.264 and AAC in MP4 or
 // Matroska) or a folder of numbered PNG frames with one WAV file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folder form of an export: every frame as a numbered PNG
 // ("frame-000000.png" on) and the whole sound as one 16-bit stereo WAV
 // ("music.wav"), for editors that take pictures and sound apart. The folder

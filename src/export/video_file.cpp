@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A video file through FFmpeg's libraries: H.264 (x264) and AAC, muxed into
 // MP4 or Matroska. Pictures are handed over on the main thread and
 // converted, encoded and written by a worker thread, so the next frame is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // 16-bit stereo PCM WAV files written as the sound comes: a header with
 // zero sizes first, the samples, then the sizes filled in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // OpenGL extension entry points and the extension-string test.
 //
 // The entry points are fetched once by driver creation and called by their

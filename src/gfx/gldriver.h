@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GlDriver: the OpenGL context of the main window and what ties the renderer
 // to the display.
 //

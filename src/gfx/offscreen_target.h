@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the show into a picture of any size instead of the window, and
 // reading its frames back for a video file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing 8-bit RGB and RGBA pictures as PNG files: shots and exported
 // frames.
 #pragma once

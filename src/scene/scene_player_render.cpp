@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing a scene without shadows: view set-up, culling, sorting, drawing
 // with the fewest material changes.
 #include <GL/gl.h>

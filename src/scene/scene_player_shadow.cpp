@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shadow mapping on the scene player: resources, the depth pass from the
 // emitter, texture generation, and the shadowed render.
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene model's small records: cameras, lights and draw-list entries.
 #pragma once
 

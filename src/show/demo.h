@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The show: what runs between the window opening and the program ending.
 //   demoInit      once, after the GL driver exists: shows the loader
 //                 picture, reads timeline.mx, loads every layout it names,

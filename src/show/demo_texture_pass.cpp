@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A texture layer: drawn into the lower-left corner of the back buffer at
 // its target texture's size, its alpha set from the layout's alpha line,
 // then copied into the target material's texture, which the main scene

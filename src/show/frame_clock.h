@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playback clock: time counted in frames at 33 frames per second of
 // wall-clock time, or, for reproducible runs, exactly one frame per
 // rendered frame.

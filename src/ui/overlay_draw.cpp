@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the overlay: the screen-space set-up, the one quad every picture
 // is drawn with, and the frame's content by time window: loader and logo,
 // nothing, then the interactive layer with the closing sequence on top.

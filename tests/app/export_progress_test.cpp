@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The export's progress line: what it says at the start, midway and at the
 // end, and how it handles a run that has not made a frame yet.
 #include "app/export_progress.h"

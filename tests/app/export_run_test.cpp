@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole exports of small shows: the file holds the show's pictures and
 // music, at the size and rate asked, ends where the show ends, repeats
 // exactly, and fails with one clear line and nothing left behind.

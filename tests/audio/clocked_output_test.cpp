@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clocked output: nothing is mixed until the caller asks, what is asked
 // for arrives whole and in order through the taps, and the same module
 // mixed twice gives the same samples. And the music player on it: the

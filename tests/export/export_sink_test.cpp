@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The exporters on their own: a video file decoded back by FFmpeg holds
 // the pictures and sound it was given, a frame folder holds its PNGs and
 // WAV, and a failure of any kind leaves nothing under the final name.

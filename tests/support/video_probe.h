@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading back what an export wrote, through FFmpeg's own decoders: the
 // streams a file holds, its pictures as RGB and its sound as samples.
 #pragma once
