@@ -2,9 +2,10 @@
 """Checks of the Blender exporter, run by CTest after run_blender.py has
 built and exported the fixtures in Blender (see make_fixtures.py):
 
-    check_export.py CHECK OUT VEXMONT SCENE_DUMP
+    check_export.py CHECK OUT VEXMONT SCENE_DUMP DEMOGEN
 
-CHECK is one of: report, positions, cameras, picture, check, play, shots.
+CHECK is one of: report, positions, cameras, picture, check, play, shots,
+headless.
 The exported files are read by the program itself (vexmont, and the
 scene player through tests' scene_dump) and by lib3ds (scene_dump's
 reference half), and compared with Blender's own values."""
@@ -17,7 +18,9 @@ import subprocess
 import sys
 import zlib
 
-CHECK, OUT, VEXMONT, SCENE_DUMP = sys.argv[1:5]
+CHECK, OUT, VEXMONT, SCENE_DUMP, DEMOGEN = sys.argv[1:6]
+EXPORT_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "blender",
+                             "export.py")
 POINT_TOLERANCE = 2e-3   # scene units; the scenes are about 30 units across
 NORMAL_TOLERANCE = 8.0   # degrees
 SEEN_TOLERANCE = 0.004   # fraction of the camera's frame
@@ -86,6 +89,20 @@ def check_report():
             fail("not in Blender's report area: %s" % text)
 
 
+def check_winding(where, mesh):
+    """Each face winds counter-clockwise seen from outside (where its
+    normals point), as back-face culling and the shadow pass expect."""
+    points = mesh["points"]
+    for a, b, c in mesh["faces"]:
+        pa, pb, pc = points[a], points[b], points[c]
+        e1 = [pb[i] - pa[i] for i in range(3)]
+        e2 = [pc[i] - pa[i] for i in range(3)]
+        wound = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+        outward = [pa[3 + i] + pb[3 + i] + pc[3 + i] for i in range(3)]
+        if sum(w * o for w, o in zip(wound, outward)) <= 0.0:
+            return fail("%s: face %s winds inside out" % (where, [a, b, c]))
+
+
 def check_positions():
     for folder in ("show", "marker"):
         expected = load(folder + "-expected.json")
@@ -98,7 +115,9 @@ def check_positions():
                     fail("%s frame %s: mesh %s missing (player %s, lib3ds %s)"
                          % (folder, frame, name, player is not None, reference is not None))
                     continue
-                compare_points("%s frame %s %s (player)" % (folder, frame, name), loops, player, True)
+                where = "%s frame %s %s (player)" % (folder, frame, name)
+                compare_points(where, loops, player["points"], True)
+                check_winding(where, player)
                 compare_points("%s frame %s %s (lib3ds)" % (folder, frame, name), loops, reference, False)
 
 
@@ -279,7 +298,27 @@ def check_shots():
             print("frame %s: marker at (%.1f, %.1f), Blender (%.1f, %.1f)" % (frame, *middle, *want))
 
 
-{"report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
+def check_headless():
+    """The headless route the guide gives, on the saved fixture scene:
+    the same scene file as the add-on's menu entry wrote, and a show that
+    passes the check."""
+    folder = os.path.join(OUT, "headless")
+    status, out, err = run(["blender", "-b", os.path.join(OUT, "show.blend"), "--python", EXPORT_SCRIPT, "--",
+                            os.path.join(folder, "scenes", "show.3ds"), "--show", folder, "--demogen", DEMOGEN])
+    if status != 0:
+        return fail("export.py ended with status %d: %s %s" % (status, out[-2000:], err[-2000:]))
+    if "vexmont export: warning: object Modded: modifiers not applied" not in out:
+        fail("export.py did not report on standard output")
+    with open(os.path.join(folder, "scenes", "show.3ds"), "rb") as a, \
+            open(os.path.join(OUT, "show", "scenes", "show.3ds"), "rb") as b:
+        if a.read() != b.read():
+            fail("export.py and the menu's operator wrote different files for one scene")
+    status, out, err = run([VEXMONT, "-C", folder, "--check"])
+    if status != 0:
+        fail("vexmont --check on export.py's show: %s %s" % (out, err))
+
+
+{"headless": check_headless, "report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
  "check": check_check, "play": check_play, "shots": check_shots}[CHECK]()
 if failures:
     sys.exit("%d failure(s)" % len(failures))

@@ -5,7 +5,8 @@
 // lib3ds; prints as JSON, per frame, where each reads every mesh vertex in
 // world space (the player with its normals, as GL receives them), the
 // cameras' positions and targets, and the player's projection of each
-// camera. The Blender exporter's tests compare this with Blender's own
+// camera; the player's faces too, to tell which way they wind. The Blender
+// exporter's tests compare this with Blender's own
 // values.
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
@@ -51,7 +52,7 @@ void printPlayerMesh(const GlObject& o) {
       cof[r][c] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
     }
   const double det = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
-  std::printf("\"%s\":[", o.name);
+  std::printf("\"%s\":{\"points\":[", o.name);
   for (int i = 0; i < o.vertexCount; ++i) {
     const float* v = o.vertices + 4 * i;
     const float* n = o.normals + 4 * i;
@@ -67,7 +68,12 @@ void printPlayerMesh(const GlObject& o) {
     std::printf("%s", i > 0 ? "," : "");
     printVector(out, 6);
   }
-  std::printf("]");
+  std::printf("],\"faces\":[");
+  for (int f = 0; f < o.faceCount; ++f) {
+    const uint32_t* face = o.indices + 3 * f;
+    std::printf("%s[%u,%u,%u]", f > 0 ? "," : "", face[0], face[1], face[2]);
+  }
+  std::printf("]}");
 }
 
 void printPlayer(PLAYER_3DS& scene, float frame) {
