@@ -186,8 +186,9 @@ def texture_names(path):
 
 def check_picture():
     names = texture_names(os.path.join(OUT, "show", "scenes", "show.3ds"))
-    if names != ["AVERYLON.PNG"]:
-        fail("texture names %s, expected the 8.3 name AVERYLON.PNG" % names)
+    # The long name cut to 8.3; the Targa picture converted to PNG.
+    if sorted(names) != ["AVERYLON.PNG", "BRICKWAL.PNG"]:
+        fail("texture names %s, expected the 8.3 names AVERYLON.PNG and BRICKWAL.PNG" % names)
     for name in names:
         if not os.path.isfile(os.path.join(OUT, "show", "DATA", name)):
             fail("picture DATA/%s was not copied" % name)
@@ -197,8 +198,10 @@ def check_picture():
     if status != 0:
         fail("vexmont --check: %s %s" % (out, err))
     with open(os.path.join(OUT, "show", "program.log"), errors="replace") as f:
-        if "AVERYLON.PNG" not in f.read().upper():
-            fail("program.log does not mention loading AVERYLON.PNG")
+        log = f.read().upper()
+    for name in names:
+        if name not in log:
+            fail("program.log does not mention loading %s" % name)
 
 
 def check_check():

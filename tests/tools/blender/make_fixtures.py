@@ -7,7 +7,7 @@ exports each through File > Export's operator:
   OUT/show/       the objects scene and a show around it: a moved and
                   scaled box, a parent turning with its child, a turn of
                   360 degrees in four keys, a mirrored copy, a flat-shaded
-                  box, a textured plane with a long picture name, a Track
+                  box with a Targa picture, a textured plane with a long picture name, a Track
                   To camera and a spot, plus what cannot be expressed (an
                   unapplied modifier, two UV maps, an area light);
   OUT/marker/     one small box crossing a still camera's view.
@@ -71,15 +71,17 @@ def track_to(obj, target):
     constraint.up_axis = "UP_Y"
 
 
-def long_named_picture(folder):
+def picture_file(folder, name, file_format):
+    """A picture saved to a file and loaded back, as a maker's would be."""
     os.makedirs(folder, exist_ok=True)
     image = bpy.data.images.new("stripes", 32, 32)
     image.pixels = [c for y in range(32) for x in range(32)
                     for c in ((1.0, 0.2, 0.1, 1.0) if (x // 8) % 2 else (0.1, 0.3, 1.0, 1.0))]
-    image.filepath_raw = os.path.join(folder, "a_very_long_picture_name_for_the_plane.png")
-    image.file_format = "PNG"
+    image.filepath_raw = os.path.join(folder, name)
+    image.file_format = file_format
     image.save()
-    return image
+    bpy.data.images.remove(image)
+    return bpy.data.images.load(os.path.join(folder, name))
 
 
 def objects_scene():
@@ -121,11 +123,14 @@ def objects_scene():
 
     flat = box("Flat", (-4.0, -6.0, 0.0))
     flat.data.polygons.foreach_set("use_smooth", [False] * len(flat.data.polygons))
+    # A picture the player cannot read: written as PNG.
+    targa = picture_file(os.path.join(OUT, "pictures"), "brick wall.tga", "TARGA")
+    flat.data.materials.append(material("Bricks", (1, 1, 1, 1), targa))
 
     bpy.ops.mesh.primitive_plane_add(size=4.0, location=(0.0, 0.0, -2.0))
     plane = bpy.context.active_object
     plane.name = plane.data.name = "Plane"
-    picture = long_named_picture(os.path.join(OUT, "pictures"))
+    picture = picture_file(os.path.join(OUT, "pictures"), "a_very_long_picture_name_for_the_plane.png", "PNG")
     plane.data.materials.append(material("Striped", (1, 1, 1, 1), picture))
     moved.data.materials.append(material("Red", (0.8, 0.05, 0.05, 1)))
 
@@ -164,7 +169,8 @@ def marker_scene():
     for fcurve in marker.animation_data.action.fcurves:
         for point in fcurve.keyframe_points:
             point.interpolation = "LINEAR"
-    bpy.ops.object.camera_add(location=(3.0, -30.0, 8.0), rotation=(math.radians(80), 0.0, math.radians(8)))
+    # Tilted sideways as well: the roll must come through.
+    bpy.ops.object.camera_add(location=(3.0, -30.0, 8.0), rotation=(math.radians(80), math.radians(12), math.radians(8)))
     camera = bpy.context.active_object
     camera.name = "Camera"
     camera.data.lens = 35.0

@@ -101,13 +101,16 @@ class Pictures:
         return name
 
     def _convert(self, image, target):
-        if not image.has_data and image.source == "FILE":
-            try:
-                image.reload()
-            except RuntimeError:
-                return False
-        copy = image.copy()
+        """Writes the image's pixels as a PNG: asking for its size loads a
+        file image that nothing has drawn yet."""
+        width, height = image.size
+        if width == 0 or height == 0:
+            return False
+        pixels = [0.0] * (width * height * 4)
+        image.pixels.foreach_get(pixels)
+        copy = bpy.data.images.new("vexmont export", width, height, alpha=True)
         try:
+            copy.pixels.foreach_set(pixels)
             copy.filepath_raw = target
             copy.file_format = "PNG"
             copy.save()

@@ -230,6 +230,17 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
     exported.spots.append((name, positions[0], targets[0], falloff))
 
 
+def _mention_texinfo(path, report):
+    """The player takes a material's values from the scene's texinfo file
+    once that has a block for it, so a re-exported colour or picture would
+    not show: say so instead of deleting what may hold hand edits."""
+    folder, stem = os.path.dirname(os.path.abspath(path)), os.path.splitext(os.path.basename(path))[0]
+    for name in os.listdir(folder):
+        if name.lower() == (stem + ".tex").lower():
+            report.info("%s exists from an earlier run: its blocks win over the exported materials; delete a "
+                        "material's block (or the file) for the exported values to show" % name)
+
+
 def write_scene(scene, path, data_folder, report):
     """Writes `scene` to `path`; pictures go to `data_folder`. Returns an
     Exported."""
@@ -267,6 +278,7 @@ def write_scene(scene, path, data_folder, report):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as out:
         out.write(main.to_bytes())
+    _mention_texinfo(path, report)
     report.info("%s: %d meshes, %d cameras, %d lights, frames 0..%d"
                 % (os.path.basename(path), exported.mesh_count, len(exported.cameras),
                    sum(1 for o in objects if o.type == "LIGHT"), exported.last_frame))
