@@ -82,6 +82,11 @@ class Pictures:
         if image.name in self.done:
             return self.done[image.name]
         source = bpy.path.abspath(image.filepath, library=image.library) if image.filepath else ""
+        if image.source == "FILE" and image.packed_file is None and not os.path.isfile(source):
+            self.report.warning("material %s: picture file %s not found; the material is left untextured"
+                                % (material_name, source or image.name))
+            self.done[image.name] = ""
+            return ""
         readable = (image.source == "FILE" and image.packed_file is None and image.file_format in READABLE_FORMATS
                     and os.path.isfile(source))
         extension = READABLE_FORMATS[image.file_format] if readable else ".PNG"

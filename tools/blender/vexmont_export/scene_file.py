@@ -217,8 +217,10 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
     nodes.append(node)
     if not is_spot:
         return
-    falloff = math.degrees(light.spot_size)
-    hotspot = falloff * (1.0 - light.spot_blend)
+    # The player lights a spot's hotspot as its cone's half angle (and no
+    # wider than 90 degrees); Blender's Spot Size is the whole angle.
+    cone = math.degrees(light.spot_size)
+    hotspot = falloff = cone / 2.0
     targets = samples.targets[obj.name]
     part.child(chunks.SPOT).floats(*targets[0]).floats(hotspot, falloff)
     node.tracks.append((chunks.HOTSPOT_TRACK, [(0, (hotspot,))]))
@@ -227,7 +229,7 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
     target = keyframes.Node(chunks.SPOT_TARGET_NODE, name)
     target.tracks.append((chunks.POSITION_TRACK, keyframes.keys_of(targets)))
     nodes.append(target)
-    exported.spots.append((name, positions[0], targets[0], falloff))
+    exported.spots.append((name, positions[0], targets[0], cone))
 
 
 def _mention_texinfo(path, report):
