@@ -4,8 +4,8 @@ built and exported the fixtures in Blender (see make_fixtures.py):
 
     check_export.py CHECK OUT VEXMONT SCENE_DUMP DEMOGEN
 
-CHECK is one of: report, positions, cameras, picture, check, play, shots,
-headless.
+CHECK is one of: report, positions, cameras, lights, picture, check, play,
+shots, headless.
 The exported files are read by the program itself (vexmont, and the
 scene player through tests' scene_dump) and by lib3ds (scene_dump's
 reference half), and compared with Blender's own values."""
@@ -156,6 +156,24 @@ def check_cameras():
                     px, py = project(player["projection"], middle)
                     if abs(px - x) > SEEN_TOLERANCE or abs(py - y) > SEEN_TOLERANCE:
                         fail("%s: %s seen at (%.4f, %.4f), in Blender at (%.4f, %.4f)" % (where, mesh, px, py, x, y))
+
+
+def check_lights():
+    """Lights where Blender has them; spots aimed along Blender's spot."""
+    expected = load("show-expected.json")
+    read = dump("show", list(expected))
+    for frame, want in expected.items():
+        for name, light in want["lights"].items():
+            got = read["player"][frame]["lights"].get(name)
+            where = "frame %s light %s" % (frame, name)
+            if got is None or got["spot"] != light["spot"]:
+                fail("%s: read as %s" % (where, got))
+                continue
+            if distance(got["position"], light["position"]) > POINT_TOLERANCE:
+                fail("%s: at %s, Blender has it at %s" % (where, got["position"], light["position"]))
+            aim = [t - p for t, p in zip(got["target"], got["position"])]
+            if light["spot"] and angle(aim, light["forward"]) > 0.05:
+                fail("%s: shines along %s, Blender along %s" % (where, aim, light["forward"]))
 
 
 def scene_chunks(data, start, end):
@@ -321,7 +339,7 @@ def check_headless():
         fail("vexmont --check on export.py's show: %s %s" % (out, err))
 
 
-{"headless": check_headless, "report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
+{"headless": check_headless, "lights": check_lights, "report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
  "check": check_check, "play": check_play, "shots": check_shots}[CHECK]()
 if failures:
     sys.exit("%d failure(s)" % len(failures))

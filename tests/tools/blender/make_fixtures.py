@@ -151,6 +151,10 @@ def objects_scene():
     track_to(camera, aim)
     key(camera, 1, location=(0.0, -24.0, 16.0))
     key(camera, 41, location=(10.0, -22.0, 12.0))
+    camera.data.lens = 50.0  # a zoom: the field of view is keyed too
+    camera.data.keyframe_insert("lens", frame=1)
+    camera.data.lens = 35.0
+    camera.data.keyframe_insert("lens", frame=41)
     key(aim, 1, location=(0.0, 0.0, 0.0))
     key(aim, 41, location=(1.0, 1.0, 0.0))
     scene.camera = camera
@@ -158,6 +162,8 @@ def objects_scene():
     spot = bpy.context.active_object
     spot.name = "Spot"
     track_to(spot, aim)
+    bpy.ops.object.light_add(type="POINT", location=(-6.0, 4.0, 9.0))
+    bpy.context.active_object.name = "Lamp"
     return scene
 
 
@@ -217,7 +223,13 @@ def expected(scene):
                 "position": list(world.translation), "forward": list(forward),
                 "up": list((world.to_3x3() @ Vector((0, 1, 0))).normalized()),
                 "aim": list(aim[0].target.matrix_world.translation) if aim else None, "seen": seen}
-        answer[str(frame - 1)] = {"meshes": meshes, "cameras": cameras}
+        lights = {}
+        for obj in scene.objects:
+            if obj.type == "LIGHT" and obj.data.type in ("POINT", "SPOT"):
+                world = obj.matrix_world
+                lights[obj.name] = {"position": list(world.translation), "spot": obj.data.type == "SPOT",
+                                    "forward": list(-(world.to_3x3() @ Vector((0, 0, 1))).normalized())}
+        answer[str(frame - 1)] = {"meshes": meshes, "cameras": cameras, "lights": lights}
     return answer
 
 

@@ -4,8 +4,8 @@
 // show folder so that its pictures are found) and, as a reference, with
 // lib3ds; prints as JSON, per frame, where each reads every mesh vertex in
 // world space (the player with its normals, as GL receives them), the
-// cameras' positions and targets, and the player's projection of each
-// camera; the player's faces too, to tell which way they wind. The Blender
+// cameras' positions and targets, the player's projection of each camera,
+// the lights' positions and targets; the player's faces too, to tell which way they wind. The Blender
 // exporter's tests compare this with Blender's own
 // values.
 #include <lib3ds/camera.h>
@@ -95,6 +95,15 @@ void printPlayer(PLAYER_3DS& scene, float frame) {
     std::printf(",\"fov\":%.6g,\"projection\":", double(c.fov));
     printVector(c.combined.m, 16);
     std::printf("}");
+  }
+  std::printf("},\"lights\":{");
+  for (int i = 0; i < scene.lightCount; ++i) {
+    const Light& l = *scene.lights[i];
+    std::printf("%s\"%s\":{\"spot\":%s,\"position\":", i > 0 ? "," : "", l.name, l.isSpot ? "true" : "false");
+    printVector(&l.position.x, 3);
+    std::printf(",\"target\":");
+    printVector(&l.target.x, 3);
+    std::printf(",\"cutoff\":%.6g}", double(l.spotCutoff));
   }
   std::printf("}}");
 }
