@@ -5,11 +5,13 @@ Installs the exporter add-on from its zip (as a maker would, into the
 user folder BLENDER_USER_SCRIPTS points at), builds two small scenes and
 exports each through File > Export's operator:
   OUT/show/       the objects scene and a show around it: a moved and
-                  scaled box, a parent turning with its child, a turn of
-                  360 degrees in four keys, a mirrored copy, a flat-shaded
-                  box with a Targa picture, a textured plane with a long picture name, a Track
-                  To camera and a spot, plus what cannot be expressed (an
-                  unapplied modifier, two UV maps, an area light);
+                  scaled box, a parent turning with its child, an empty
+                  carrying a box, a turn of 360 degrees in four keys, a
+                  mirrored copy, a flat-shaded box with a Targa picture, a
+                  textured plane with a long picture name, a zooming Track
+                  To camera, a spot and a point light, plus what cannot be
+                  expressed (an unapplied modifier, two UV maps, an area
+                  light);
   OUT/marker/     one small box crossing a still camera's view.
 Each scene is saved as OUT/NAME.blend for the headless route's test. For
 each it writes Blender's own answer as JSON (OUT/NAME-expected.json):
@@ -99,6 +101,15 @@ def objects_scene():
     child.parent = parent
     child.location = (0.0, 3.0, 1.0)
     child.rotation_euler = (0.0, math.radians(20), 0.0)
+
+    bpy.ops.object.empty_add(location=(-8.0, 6.0, 1.0))  # an empty as a parent: a dummy node
+    pivot = bpy.context.active_object
+    pivot.name = "Pivot"
+    key(pivot, 1, rotation_euler=(0.0, 0.0, 0.0))
+    key(pivot, 41, rotation_euler=(0.0, math.radians(30), math.radians(120)))
+    orbiter = box("Orbiter", (0.0, 0.0, 0.0), size=0.8)
+    orbiter.parent = pivot
+    orbiter.location = (2.0, 0.0, 0.0)
 
     turn = box("Turn", (0.0, 6.0, 0.0), size=1.0)
     for v in turn.data.vertices:  # the geometry beside its origin, so the turn shows

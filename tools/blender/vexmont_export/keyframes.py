@@ -111,24 +111,27 @@ def axis_angle(q):
     return angle, (q.x / s, q.y / s, q.z / s)
 
 
+# The format's angles turn the other way round from Blender's about the
+# same axis (the player and lib3ds read them alike): a key's quaternion is
+# the inverse of Blender's.
+ROTATION_SIGN = -1.0
+
+
 def rotation_keys(rotations):
     """Relative keys: the first is the rotation itself, each later one the
-    turn from the key before. The player turns the other way round from
-    Blender about an axis (its matrices read the quaternion transposed),
-    so the angles are written negated."""
+    turn from the key before. The reader multiplies each key on the right
+    of the ones before, in its inverted sense; in Blender's sense that is
+    the turn q_i q_(i-1)^-1 taken on the left."""
     rotations = [q.normalized() for q in rotations]
     if all(abs(q.rotation_difference(rotations[0]).angle) < 1e-6 for q in rotations):
         rotations = rotations[:1]
     keys = []
     previous = Quaternion()
     for frame, q in enumerate(rotations):
-        angle, axis = axis_angle(previous.inverted() @ q)
+        angle, axis = axis_angle(q @ previous.inverted())
         keys.append((frame, (ROTATION_SIGN * angle,) + axis))
         previous = q
     return keys
-
-
-ROTATION_SIGN = -1.0
 
 
 class Node:

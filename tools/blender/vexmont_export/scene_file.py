@@ -58,6 +58,9 @@ def _chosen_objects(scene, report):
             what = "%s light" % obj.data.type.lower() if obj.type == "LIGHT" else obj.type.lower()
             report.warning("object %s: the player has no %s; left out" % (obj.name, what))
             continue
+        if obj.type == "EMPTY" and obj.instance_type == "COLLECTION" and obj.instance_collection is not None:
+            report.warning("object %s: the collection it shows is not exported, only the empty (Object > Apply > "
+                           "Make Instances Real makes its objects real)" % obj.name)
         chosen.append(obj)
     cameras = [o for o in chosen if o.type == "CAMERA"]
     if not cameras:
