@@ -269,12 +269,14 @@ def read_png(path):
     return width, height, channels, rows
 
 
-def bright_middle(path):
+def bright_middle(path, white_only=False):
+    """The middle of the box around the bright (or the white) pixels."""
     width, height, channels, rows = read_png(path)
     xs, ys = [], []
     for y, row in enumerate(rows):
         for x in range(width):
-            if sum(row[x * channels: x * channels + 3]) > 150:
+            pixel = row[x * channels: x * channels + 3]
+            if (min(pixel) > 200) if white_only else (sum(pixel) > 150):
                 xs.append(x + 0.5)
                 ys.append(y + 0.5)
     if not xs:
@@ -298,9 +300,17 @@ def check_play():
             fail("the show's spot casts no shadows (program.log names no shadow form)")
 
 
+def colour_at(path, x, y):
+    width, height, channels, rows = read_png(path)
+    pixel = rows[int(y)][int(x) * channels: int(x) * channels + 3]
+    return "red" if pixel[0] > 2 * pixel[2] else "blue" if pixel[2] > 2 * pixel[0] else "other %s" % list(pixel)
+
+
 def check_shots():
     """The marker box, white at full brightness on black, is where
-    Blender's camera sees it on the program's own preview pictures."""
+    Blender's camera sees it on the program's own preview pictures; and the
+    card's picture lies the way Blender maps it (its red quarter where
+    Blender's camera sees the top-right of the picture)."""
     expected = load("marker-expected.json")
     for frame in ("0", "20", "40"):
         shot = os.path.join(OUT, "marker-%s.png" % frame)
@@ -310,13 +320,17 @@ def check_shots():
         if status != 0:
             fail("preview frame %s (status %d): %s" % (frame, status, err))
             continue
-        width, height, middle = bright_middle(shot)
+        width, height, middle = bright_middle(shot, white_only=True)
         x, y, _ = expected[frame]["cameras"]["Camera"]["seen"]["Marker"]
         want = (x * width, (1.0 - y) * height)
         if middle is None or distance(middle, want) > PIXEL_TOLERANCE:
             fail("frame %s: the marker is drawn at %s, Blender's camera sees it at %s" % (frame, middle, want))
         else:
             print("frame %s: marker at (%.1f, %.1f), Blender (%.1f, %.1f)" % (frame, *middle, *want))
+        for x, y, colour in expected[frame]["probes"]:
+            seen = colour_at(shot, x * width, (1.0 - y) * height)
+            if seen != colour:
+                fail("frame %s: the card's picture at (%.3f, %.3f) is %s, in Blender %s" % (frame, x, y, seen, colour))
 
 
 def check_headless():

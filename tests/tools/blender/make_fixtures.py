@@ -73,12 +73,24 @@ def track_to(obj, target):
     constraint.up_axis = "UP_Y"
 
 
-def picture_file(folder, name, file_format):
-    """A picture saved to a file and loaded back, as a maker's would be."""
+RED, BLUE = (1.0, 0.2, 0.1, 1.0), (0.1, 0.3, 1.0, 1.0)
+
+
+def stripes(x, y):
+    return RED if (x // 8) % 2 else BLUE
+
+
+def red_corner(x, y):
+    """Red in the top-right quarter only: any flip of the mapping shows."""
+    return RED if x >= 16 and y >= 16 else BLUE
+
+
+def picture_file(folder, name, file_format, pattern=stripes):
+    """A picture saved to a file and loaded back, as a maker's would be.
+    Blender's pixels start at the bottom-left corner."""
     os.makedirs(folder, exist_ok=True)
     image = bpy.data.images.new("stripes", 32, 32)
-    image.pixels = [c for y in range(32) for x in range(32)
-                    for c in ((1.0, 0.2, 0.1, 1.0) if (x // 8) % 2 else (0.1, 0.3, 1.0, 1.0))]
+    image.pixels = [c for y in range(32) for x in range(32) for c in pattern(x, y)]
     image.filepath_raw = os.path.join(folder, name)
     image.file_format = file_format
     image.save()
@@ -186,6 +198,11 @@ def marker_scene():
     for fcurve in marker.animation_data.action.fcurves:
         for point in fcurve.keyframe_points:
             point.interpolation = "LINEAR"
+    bpy.ops.mesh.primitive_plane_add(size=8.0, location=(12.0, 12.0, 3.0), rotation=(math.radians(90), 0.0, 0.0))
+    card = bpy.context.active_object
+    card.name = card.data.name = "Card"
+    picture = picture_file(os.path.join(OUT, "pictures"), "corner.png", "PNG", red_corner)
+    card.data.materials.append(material("Corner", (1, 1, 1, 1), picture))
     # Tilted sideways as well: the roll must come through.
     bpy.ops.object.camera_add(location=(3.0, -30.0, 8.0), rotation=(math.radians(80), math.radians(12), math.radians(8)))
     camera = bpy.context.active_object
@@ -206,6 +223,24 @@ def world_loops(obj):
         n = (normal_matrix @ loop.normal).normalized()
         out.append([p.x, p.y, p.z, n.x, n.y, n.z])
     return out
+
+
+def texture_probes(scene):
+    """Where the camera sees the middle of each quarter of the card's
+    picture, and the colour there (red in the top-right quarter)."""
+    card, camera = scene.objects.get("Card"), scene.camera
+    if card is None:
+        return []
+    mesh = card.data
+    corners = {tuple(round(c) for c in mesh.uv_layers.active.data[i].uv): mesh.vertices[l.vertex_index].co
+               for i, l in enumerate(mesh.loops)}
+    probes = []
+    for u, v in ((0.75, 0.75), (0.25, 0.75), (0.75, 0.25), (0.25, 0.25)):
+        local = (corners[(0, 0)] * (1 - u) * (1 - v) + corners[(1, 0)] * u * (1 - v) +
+                 corners[(0, 1)] * (1 - u) * v + corners[(1, 1)] * u * v)
+        view = world_to_camera_view(scene, camera, card.matrix_world @ local)
+        probes.append([view.x, view.y, "red" if u > 0.5 and v > 0.5 else "blue"])
+    return probes
 
 
 def expected(scene):
@@ -240,7 +275,8 @@ def expected(scene):
                 world = obj.matrix_world
                 lights[obj.name] = {"position": list(world.translation), "spot": obj.data.type == "SPOT",
                                     "forward": list(-(world.to_3x3() @ Vector((0, 0, 1))).normalized())}
-        answer[str(frame - 1)] = {"meshes": meshes, "cameras": cameras, "lights": lights}
+        answer[str(frame - 1)] = {"meshes": meshes, "cameras": cameras, "lights": lights,
+                                  "probes": texture_probes(scene)}
     return answer
 
 
