@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Holds the folder order of src/: a folder may include headers from itself
 # and from the folders listed before it in LAYERS, never from one after it.
 # A folder that is not listed fails too, so a new library has to be given

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Rewrites the seed corpora under tests/fuzz/corpus/KIND/ from the project's
 # own generators: the test fixtures (write_seeds) and the sample show
 # (demogen). Seeds are small valid files; what fuzz.sh adds to the corpus

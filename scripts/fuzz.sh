@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan) and
 # runs each for SECONDS (default 60), one after the other, on its corpus in
 # tests/fuzz/corpus/KIND/. New inputs that add coverage are merged into that

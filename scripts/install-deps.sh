@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build and the tests need. This is the one
 # list of system packages; it is cheap when everything is already there.
 # With --fuzz it also installs what scripts/fuzz.sh builds with (clang and
@@ -17,6 +18,9 @@ packages=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev
   # scenes and music
   lib3ds-dev libopenmpt-dev
+  # video export: H.264 (x264 inside Debian's libavcodec), AAC, MP4 and
+  # Matroska, pixel-format conversion
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # real scene files the 3DS reader is tested on
   assimp-testmodels
   # a real X server and keyboard for the window tests

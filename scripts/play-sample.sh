@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Generates the sample demo when it is missing or the generator has changed
 # since it was written, then plays it. Without a display the run is headless
 # and short, and leaves a picture behind.

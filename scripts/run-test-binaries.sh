@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Every test binary of a build run whole, in shuffled order, once: CTest
 # runs each case in a process of its own, which hides a case that leaves
 # process-wide state behind for the next one. The seed is printed so that a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The long run: the sample show played headless, one frame of show time per
 # rendered frame (--fixed-step) at 320x240, through LOOPS passes of its
 # timeline (default 2, about 13,000 frames). The program logs its resident

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The music player under ThreadSanitizer: the null output's mixing thread
 # and the main thread reading levels at the same time. ThreadSanitizer
 # cannot share a build with AddressSanitizer, so this has a build of its

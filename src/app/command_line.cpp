@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+
+#include "export/export_sink.h"
+#include "show/frame_clock.h"
 
 namespace {
 
@@ -43,6 +47,17 @@ bool parseMode(const char* text, Settings* s) {
   return true;
 }
 
+// Any size from 16x16; the GL's own limit is checked when it is known.
+bool parseSize(const char* text, ExportOptions* e) {
+  int w = 0, h = 0;
+  char tail = 0;
+  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+  if (w < 16 || h < 16 || w > 65536 || h > 65536) return false;
+  e->width = w;
+  e->height = h;
+  return true;
+}
+
 bool parseShot(const char* text, RunOptions* run) {
   if (text == nullptr) return false;
   const char* colon = std::strchr(text, ':');
@@ -60,6 +75,31 @@ bool parseShot(const char* text, RunOptions* run) {
 CommandLine fail(CommandLine cl, const std::string& message) {
   cl.action = CommandLine::Action::Error;
   cl.error = message;
+  return cl;
+}
+
+// An export draws offscreen and mixes its own sound: no window, no device,
+// one fixed step of show time per video frame, the dialog skipped.
+CommandLine exportCommandLine(CommandLine cl) {
+  const ExportKind kind = exportKindOf(cl.exporting.target.c_str());
+  if (kind == ExportKind::kNone)
+    return fail(cl, "--export " + cl.exporting.target + ": the name must end in .mp4, .mkv or / (a folder of frames)");
+  if (!cl.previewScene.empty()) return fail(cl, "--export plays the show; it cannot be used with --preview");
+  if (cl.run.check) return fail(cl, "--export cannot be used with --check");
+  if (cl.exporting.seconds > 0.0 && cl.run.maxFrames >= 0) return fail(cl, "give --duration or --frames, not both");
+  if (cl.exporting.seconds > 0.0) {
+    const double frames = cl.exporting.seconds * cl.exporting.framesPerSecond;
+    if (frames > 1e9) return fail(cl, "bad value for --duration: too long");
+    cl.run.maxFrames = static_cast<int>(frames + 0.5);
+    if (cl.run.maxFrames < 1) cl.run.maxFrames = 1;
+  }
+  cl.run.headless = true;
+  cl.run.silent = true;
+  cl.run.fixedStep = true;
+  cl.run.hidePointer = true;
+  cl.run.fixedStepFrames = static_cast<double>(FRAMES_PER_SECOND) / cl.exporting.framesPerSecond;
+  cl.settings.forceVideoMode = 0;
+  cl.showDialog = false;
   return cl;
 }
 
@@ -86,18 +126,26 @@ const char* usageText() {
          "  --headless            no window on screen and no sound device (implies --windowed, --silent)\n"
          "  --silent              play without a sound device\n"
          "  --frames N            leave after N rendered frames\n"
-         "  --fixed-step          advance exactly one frame per rendered frame\n"
+         "  --fixed-step          advance exactly one frame per rendered frame; the music follows\n"
+         "                        the frames and is not heard\n"
          "  --shot FRAME:FILE     save the first frame at or after FRAME as a PNG (up to 16 times)\n"
          "  --start FRAME         begin the timeline at FRAME\n"
          "  --check               load everything the timeline names, report, and play nothing\n"
          "  --stats               print frame-time statistics per layout at the end of the run\n"
          "  --memory-log N        log resident and tracked memory every N frames (for long runs)\n"
+         "  --export FILE         render the show with its music into FILE.mp4 or FILE.mkv (H.264, AAC),\n"
+         "                        or into DIR/ as numbered PNG frames and a WAV file; no window, no sound\n"
+         "  --size WxH            with --export: the picture size, 16x16 and up (default 1280x720)\n"
+         "  --fps N               with --export: video frames per second, 10 to 240 (default 60)\n"
+         "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
+         "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults.\n";
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
+  std::string exportOnly;  // the last option that means something only with --export
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -201,6 +249,35 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!parseInt(value, &n) || n < 1) return badValue();
       cl.run.memoryLogEvery = n;
       ++i;
+    } else if (option == "--export") {
+      if (!needsValue("a file name (.mp4, .mkv) or a folder (DIR/)")) return cl;
+      if (*value == '\0') return badValue();
+      cl.exporting.target = value;
+      ++i;
+    } else if (option == "--size") {
+      if (!needsValue("WxH")) return cl;
+      if (!parseSize(value, &cl.exporting)) return badValue();
+      exportOnly = option;
+      ++i;
+    } else if (option == "--fps") {
+      if (!needsValue("a frame rate")) return cl;
+      if (!parseInt(value, &n) || n < 10 || n > 240) return badValue();
+      cl.exporting.framesPerSecond = n;
+      exportOnly = option;
+      ++i;
+    } else if (option == "--crf") {
+      if (!needsValue("a quality 0..51")) return cl;
+      if (!parseInt(value, &n) || n < 0 || n > 51) return badValue();
+      cl.exporting.quality = n;
+      exportOnly = option;
+      ++i;
+    } else if (option == "--duration") {
+      if (!needsValue("seconds")) return cl;
+      float seconds = 0.0f;
+      if (!parseFloat(value, &seconds) || seconds <= 0.0f) return badValue();
+      cl.exporting.seconds = seconds;
+      exportOnly = option;
+      ++i;
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {
@@ -213,5 +290,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
+  if (!exportOnly.empty() && cl.exporting.target.empty()) return fail(cl, exportOnly + " needs --export");
+  if (!cl.exporting.target.empty()) return exportCommandLine(cl);
   return cl;
 }

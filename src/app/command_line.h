@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command-line options for authors, tests and automation. Without options
 // the program asks through the setup dialog; any setting given here skips
 // the dialog and starts from its defaults.
@@ -6,6 +7,16 @@
 #include <string>
 
 #include "core/settings.h"
+
+// --export: the show rendered frame by frame into a video file or a folder
+// of frames, with its music.
+struct ExportOptions {
+  std::string target;  // empty: no export
+  int width = 1280, height = 720;
+  int framesPerSecond = 60;
+  int quality = 20;        // the encoder's constant rate factor, 0..51
+  double seconds = -1.0;   // --duration; -1: not given
+};
 
 struct CommandLine {
   enum class Action { Run, Help, Version, Error } action = Action::Run;
@@ -16,6 +27,7 @@ struct CommandLine {
   bool showDialog = true;
   Settings settings;  // the dialog's defaults plus what the options set
   RunOptions run;
+  ExportOptions exporting;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

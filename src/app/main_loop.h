@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main loop: a pending window message is handled, one per turn; a frame
 // is rendered only when none is pending.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The setup dialog "DIALOG_1": the run's only configuration screen.
 // Its logic lives here, apart from any drawing: the procedure reads every
 // control into the settings on each command, keeps the brightness box

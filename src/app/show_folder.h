@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a run's files are. A show is a folder holding timeline.mx: the one
 // named with -C, else the current folder, else the sample show installed
 // beside the program, so that starting the program from a menu or a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's procedure: keys and mouse messages become the input
 // state the overlay reads, Escape and a closed window end the main loop,
 // and a right-button drag moves a window that does not cover the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/winmain.h"
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/export_run.h"
 #include "app/main_loop.h"
 #include "app/scene_preview.h"
 #include "app/setup_dialog.h"
@@ -18,6 +20,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gfx/gldriver.h"
+#include "gfx/offscreen_target.h"
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
 #include "show/demo.h"
@@ -126,6 +129,13 @@ int runProgram(int argc, const char* const* argv) {
     case CommandLine::Action::Run:
       break;
   }
+  CommandLine options = cl;
+  // The export's name is the viewer's, relative to where they started the
+  // program, not to the show's folder.
+  if (!options.exporting.target.empty() && options.exporting.target[0] != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) options.exporting.target = std::string(here) + "/" + options.exporting.target;
+  }
   if (!cl.directory.empty()) {
     if (chdir(cl.directory.c_str()) != 0) {
       std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
@@ -139,6 +149,9 @@ int runProgram(int argc, const char* const* argv) {
   placeLog();
   g_run = cl.run;
   setMusicSilent(g_run.silent);
+  // A fixed-step run moves the music with its frames, not the wall clock,
+  // so that it repeats exactly (and is not heard).
+  setMusicClocked(g_run.fixedStep);
   if (!platform::initVideo(g_run.headless)) {
     std::fprintf(stderr, "vexmont: no video driver could be started\n");
     return 1;
@@ -155,15 +168,33 @@ int runProgram(int argc, const char* const* argv) {
     return 1;
   }
   startGraphics();
+  const bool exporting = !options.exporting.target.empty();
+  OffscreenTarget* exportPicture = nullptr;
+  if (exporting) {
+    exportPicture = startExportPicture(options.exporting);
+    if (exportPicture == nullptr) {
+      destroyGlDriver();
+      platform::registerWindowProcedure(nullptr);
+      platform::destroyWindow(mainWindow);
+      mainWindow = nullptr;
+      platform::shutdownVideo();
+      return 2;
+    }
+  }
   const bool preview = !cl.previewScene.empty();
   if (preview)
     previewInit(cl.previewScene.c_str(), cl.previewCamera.c_str());
   else
     demoInit();
   logMemoryWasted();
+  int status = 0;
   if (g_run.check && !preview) {
     demoCheckLayouts();
     printCheckSummary();
+  } else if (exporting) {
+    status = exportShow(options.exporting, exportPicture);
+    if (g_run.stats) frameStatsReport(stdout);
+    destroyOffscreenTarget(exportPicture);
   } else {
     void (*frame)() = preview ? previewFrame : demoFrame;
     if (g_run.memoryLogEvery > 0) {
@@ -176,5 +207,6 @@ int runProgram(int argc, const char* const* argv) {
   shutDown(preview);
   // A picture that was asked for and not written fails the run, after the
   // normal shutdown, so that scripts do not take a missing shot for a good one.
-  return allShotsWritten() ? 0 : 1;
+  const bool shotsWritten = allShotsWritten();
+  return status != 0 ? status : shotsWritten ? 0 : 1;
 }

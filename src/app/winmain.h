@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program from start to exit: options, setup dialog, window, GL driver,
 // loading, the main loop and the shutdown in its fixed order.
 #pragma once

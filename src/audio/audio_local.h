@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the sound layer: the loaded module record, the mixing chain shared
 // by both outputs, and the two outputs. Nothing outside src/audio includes
 // this file.

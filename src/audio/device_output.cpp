@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system's sound device through SDL audio. SDL's audio thread asks for
 // blocks through the callback; each request is filled by the mixing chain
 // one block of at most blockFrames frames at a time, so the taps see blocks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One mixed block: taps that come before the music, every playing module
 // rendered and summed, the sum clipped to 16 bits, then the taps that come
 // after the music. The block that leaves the last tap goes to the output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading a module: the file is read whole through the data-file layer
 // (case-blind names), checked as an XM image, and handed to libopenmpt.
 // The player is set to play the module once, without dither (its random

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "audio/music_player.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,7 +20,7 @@ constexpr const char* kPlaylist[kTuneCount] = {
 };
 constexpr int kTapPriority = 301;  // after the music is mixed, before the output
 constexpr int kSpareBytes = 4096;  // lets a reader touch the frame just past the block
-constexpr int kMixRate = 44100;
+constexpr int kMixRate = kMusicRate;
 
 enum SampleFormat { kInt32Stereo = 1, kInt16Stereo = 2, kFloatStereo = 3 };
 
@@ -37,6 +39,9 @@ struct Player {
   int snapshotFrames = 0;
   int snapshotStampMs = 0;
   int running = 0;
+  // Clocked music: the mix buffer and how many sample frames were mixed.
+  int16_t* clockedBlock = nullptr;
+  long long framesMixed = 0;
 };
 
 Player g_player;
@@ -44,6 +49,9 @@ std::mutex g_snapshotLock;  // held only for one block copy or one read
 audio::SoundLayer* g_injectedLayer = nullptr;
 bool g_silent = false;
 double (*g_clock)() = nullptr;
+bool g_clocked = false;
+MusicSink g_sink = nullptr;
+void* g_sinkContext = nullptr;
 
 // What the viewer reads when no sound device can be opened: the layer's own
 // text, then how to play on such a machine.
@@ -124,13 +132,32 @@ float channelLevel(int k, int channel) {
 void setMusicSoundLayer(audio::SoundLayer* layer) { g_injectedLayer = layer; }
 void setMusicSilent(bool silent) { g_silent = silent; }
 void setMusicClock(double (*clockMs)()) { g_clock = clockMs; }
+void setMusicClocked(bool clocked) { g_clocked = clocked; }
+bool musicClocked() { return g_clocked; }
+void setMusicSink(MusicSink sink, void* context) {
+  g_sink = sink;
+  g_sinkContext = context;
+}
+
+void musicPlayUntil(double seconds) {
+  Player& p = g_player;
+  if (p.running == 0 || !g_clocked) return;
+  const long long target = std::llround(seconds * kMixRate);
+  while (p.framesMixed < target) {
+    const long long left = target - p.framesMixed;
+    const int frames = left < p.dspBlockLength ? static_cast<int>(left) : p.dspBlockLength;
+    if (!p.layer->mixFrames(p.clockedBlock, frames)) soundFatal();
+    p.framesMixed += frames;
+    if (g_sink != nullptr) g_sink(p.clockedBlock, frames, g_sinkContext);
+  }
+}
 
 void musicStart() {
   Player& p = g_player;
   p.ownsLayer = g_injectedLayer == nullptr;
   p.layer = p.ownsLayer ? audio::createSoundLayer() : g_injectedLayer;
   if (p.layer == nullptr) FATAL("Null pointer !");
-  p.layer->setOutput(g_silent ? audio::kOutputNull : audio::kOutputDevice);
+  p.layer->setOutput(g_clocked ? audio::kOutputClocked : g_silent ? audio::kOutputNull : audio::kOutputDevice);
   p.layer->setDriver(audio::kDriverDefault);
   p.layer->setMixer(audio::kMixerQuality);
   if (!p.layer->init(kMixRate, 32, 0)) {
@@ -144,6 +171,10 @@ void musicStart() {
   p.snapshotCapacity = p.dspBlockLength * bytesPerFrame(p.sampleFormat);
   p.snapshot = static_cast<unsigned char*>(TRACKED_MALLOC(p.snapshotCapacity + kSpareBytes));
   if (p.snapshot == nullptr) FATAL("Null pointer !");
+  if (g_clocked) {
+    p.clockedBlock = static_cast<int16_t*>(TRACKED_MALLOC(p.dspBlockLength * 2 * static_cast<int>(sizeof(int16_t))));
+    if (p.clockedBlock == nullptr) FATAL("Null pointer !");
+  }
   p.dspUnit = p.layer->createTap(tap, kTapPriority, nullptr);
   p.layer->setTapActive(p.dspUnit, true);
   p.running = 1;
@@ -185,14 +216,18 @@ void musicStop() {
   if (p.ownsLayer) audio::destroySoundLayer(p.layer);
   p.layer = nullptr;
   if (p.snapshot != nullptr) TRACKED_FREE(p.snapshot);
+  if (p.clockedBlock != nullptr) TRACKED_FREE(p.clockedBlock);
   p = Player{};
 }
 
 namespace {
 
 // The frame of the snapshot audible now: how long ago the block was mixed,
-// at 44100 Hz, with one wrap of the second allowed for. Under the lock.
+// at 44100 Hz, with one wrap of the second allowed for. Clocked music is
+// mixed a frame's span at a time just before the frame is drawn, so its
+// first frame is the one the picture belongs to. Under the lock.
 int playbackPosition() {
+  if (g_clocked) return 0;
   double elapsed = (msWithinSecond() - g_player.snapshotStampMs) * 0.001;
   if (elapsed < 0.0) elapsed += 1.0;
   return static_cast<int>(elapsed * kMixRate);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player: eleven XM tunes, msx/TUNE00.XM to msx/TUNE10.XM, played
 // one after the other and round again, with a jump to any tune from the
 // overlay; and a snapshot of the last mixed block, taken on the mixer
@@ -39,3 +40,19 @@ void setMusicSilent(bool silent);
 // The wall clock the playback position is measured with, in milliseconds
 // (tests make it stand still); null restores the real clock.
 void setMusicClock(double (*clockMs)());
+
+// Clocked music (chosen before musicStart): no device and no mixing thread;
+// the music moves only when the show asks, so its position follows the
+// show's frames instead of the wall clock and a run repeats exactly (video
+// export, --fixed-step). The meters and level bars then read the sound at
+// the start of the last span mixed.
+void setMusicClocked(bool clocked);
+bool musicClocked();
+// Clocked: mixes the music up to `seconds` after musicStart (nothing when
+// it is there already) and hands every mixed span to the sink.
+void musicPlayUntil(double seconds);
+// Where clocked music goes: `frames` interleaved stereo frames of 16-bit
+// samples at kMusicRate Hz. Null: nowhere.
+using MusicSink = void (*)(const int16_t* samples, int frames, void* context);
+void setMusicSink(MusicSink sink, void* context);
+constexpr int kMusicRate = 44100;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The output for runs without a sound device. A thread mixes block after
 // block at the pace a device would ask for them (1024 frames at 44100 Hz
 // every 23.2 ms) and throws the sound away, so that everything that hangs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The messages the user sees when the music cannot start or a tune cannot
 // be loaded, one per code of lastError().
 #include "audio/sound_layer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real sound layer: the order of calls (choices before init, playback
 // after it), parameter checks and error codes, over the mixing chain, the
 // two outputs and libopenmpt.
@@ -22,7 +23,8 @@ class ModuleSoundLayer final : public SoundLayer {
 
   bool setOutput(int output) override {
     if (!choosable()) return false;
-    if (output != kOutputNull && output != kOutputDevice) return fail(kSoundErrInvalidParam);
+    if (output != kOutputNull && output != kOutputClocked && output != kOutputDevice)
+      return fail(kSoundErrInvalidParam);
     output_ = output;
     return true;
   }
@@ -62,6 +64,7 @@ class ModuleSoundLayer final : public SoundLayer {
   bool isModuleFinished(SoundModule* module) override { return usable(module) && chain_.isFinished(module); }
   bool setPanSeparation(SoundModule* module, float separation) override;
   bool setMasterVolume(SoundModule* module, int volume) override;
+  bool mixFrames(int16_t* out, int frames) override;
   void close() override;
 
  private:
@@ -90,6 +93,7 @@ class ModuleSoundLayer final : public SoundLayer {
   MixChain chain_;
   NullOutput nullOutput_;
   DeviceOutput deviceOutput_;
+  int16_t* discard_ = nullptr;  // clocked output: where a mix nobody keeps goes
   SoundModule* modules_[kMaxLoadedModules] = {};
 };
 
@@ -97,7 +101,7 @@ bool ModuleSoundLayer::init(int mixRate, int maxChannels, unsigned flags) {
   if (initialised_) return fail(kSoundErrAlreadyInitialized);
   if (mixRate < kMinRate || mixRate > kMaxRate || maxChannels < 0 || maxChannels > kMaxSoftwareChannels || flags != 0)
     return fail(kSoundErrInvalidParam);
-  int blockFrames = kDefaultMixBlockFrames;
+  int blockFrames = output_ == kOutputClocked ? kClockedBlockFrames : kDefaultMixBlockFrames;
   if (output_ == kOutputDevice) {
     blockFrames = deviceOutput_.open(driver_, mixRate, kDefaultMixBlockFrames);
     if (blockFrames == 0) {
@@ -106,9 +110,11 @@ bool ModuleSoundLayer::init(int mixRate, int maxChannels, unsigned flags) {
     }
   }
   chain_.start(mixRate, blockFrames);
+  if (output_ == kOutputClocked)
+    discard_ = static_cast<int16_t*>(TRACKED_MALLOC(blockFrames * 2 * static_cast<int>(sizeof(int16_t))));
   if (output_ == kOutputDevice)
     deviceOutput_.start(&chain_);
-  else
+  else if (output_ == kOutputNull)
     nullOutput_.start(&chain_);
   initialised_ = true;
   return true;
@@ -187,15 +193,30 @@ bool ModuleSoundLayer::setMasterVolume(SoundModule* module, int volume) {
   return true;
 }
 
+bool ModuleSoundLayer::mixFrames(int16_t* out, int frames) {
+  if (!initialised_) return fail(kSoundErrNotInitialized);
+  if (output_ != kOutputClocked || frames < 0) return fail(kSoundErrInvalidParam);
+  const int blockFrames = chain_.blockFrames();
+  while (frames > 0) {
+    const int n = frames < blockFrames ? frames : blockFrames;
+    chain_.renderBlock(out != nullptr ? out : discard_, n);
+    if (out != nullptr) out += 2 * n;
+    frames -= n;
+  }
+  return true;
+}
+
 void ModuleSoundLayer::close() {
   if (!initialised_) return;
   // The output first: once it has stopped, no block is being mixed.
   if (output_ == kOutputDevice)
     deviceOutput_.close();
-  else
+  else if (output_ == kOutputNull)
     nullOutput_.stop();
   chain_.freeAllTaps();
   chain_.stop();
+  if (discard_ != nullptr) TRACKED_FREE(discard_);
+  discard_ = nullptr;
   for (SoundModule*& loaded : modules_) {
     if (loaded != nullptr) releaseModule(loaded);
     loaded = nullptr;

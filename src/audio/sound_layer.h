@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound layer: the small sound library the music player talks to.
 //
 // It offers exactly what the player needs and nothing more: choosing the
@@ -21,10 +22,16 @@
 //   kOutputNull: no device; a mixing thread runs at the same real-time pace
 //     and calls the taps with every block, so that "finished", meters and
 //     level bars behave as with a device (headless and silent runs).
+//   kOutputClocked: no device and no thread: nothing is mixed until the
+//     caller asks for it with mixFrames, so the music advances with the
+//     caller's clock (video export, runs that must repeat exactly). Blocks
+//     are kClockedBlockFrames long.
 //
 // Mixed blocks are interleaved stereo frames of signed 16-bit samples, left
 // first, at the rate given to init, at most mixBlockLength() frames long.
 #pragma once
+
+#include <cstdint>
 
 namespace audio {
 
@@ -57,8 +64,13 @@ enum SoundError : int {
 const char* soundErrorText(int code);
 
 // ---------------------------------------------------------------- choices
-constexpr int kOutputNull = 0;    // no device: real-time mixing thread
-constexpr int kOutputDevice = 2;  // the system's sound device
+constexpr int kOutputNull = 0;     // no device: real-time mixing thread
+constexpr int kOutputClocked = 1;  // no device: mixed only when the caller asks
+constexpr int kOutputDevice = 2;   // the system's sound device
+
+// A tenth of a second at 44100 Hz: one video frame's sound at 10 frames per
+// second or more fits in one block, so the taps see it whole.
+constexpr int kClockedBlockFrames = 4410;
 
 constexpr int kDriverDefault = 0;  // the system's default device; n > 0: its n-th device
 
@@ -139,6 +151,16 @@ class SoundLayer {
   virtual bool setPanSeparation(SoundModule* module, float separation) = 0;
   // 0 (silent) to 255 (unity gain); values outside are clamped.
   virtual bool setMasterVolume(SoundModule* module, int volume) = 0;
+
+  // kOutputClocked: mixes the next `frames` stereo frames into `out` (null:
+  // mixed, taps run, and thrown away), in blocks of at most
+  // mixBlockLength(). False when the layer is not initialised on the
+  // clocked output. Main thread.
+  virtual bool mixFrames(int16_t* out, int frames) {
+    (void)out;
+    (void)frames;
+    return false;
+  }
 
   // Stops the output and the mixer thread, frees every tap and module still
   // held. The layer can be initialised again afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A structure check of an XM module image before it is handed to the
 // module player: the magic text, the format version, and that every
 // header, pattern, instrument and sample the file promises lies inside it.

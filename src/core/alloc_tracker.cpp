@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tracked block is the caller's bytes, 4 zero bytes, then 4 guard bytes
 // 'f'. The table is a fixed array searched linearly: cheap enough because
 // the program allocates in large blocks at load time, never per frame.

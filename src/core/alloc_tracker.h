@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The allocation tracker: every long-lived block of the program comes from
 // debugMalloc and goes back through debugFree, so that overruns, bad
 // releases and blocks left at exit show up in the log. The table lives for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fatalError: the one way out on an unrecoverable problem. It writes the
 // log line, shows the message box, runs the exit hooks that the parts of the
 // program registered (display mode, sound, GL) and ends the process with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 
 #include "core/gl_error.h"
 #include "core/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // glError: logs a pending OpenGL error with the caller's place and never
 // stops the run, so a faulty GL call shows up in the log without ending
 // the show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text log "program.log" in the working folder (or wherever the program
 // puts it when that folder is read-only): every run appends a header and its
 // lines. The file is opened and closed per message, so a crash or a forced

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Process-wide values: the run's settings (fixed by the setup dialog or the
 // command line before the window opens), the input state the window
 // procedure keeps for the overlay, and the few flags every layer may read.
@@ -44,6 +45,8 @@ struct RunOptions {
   bool headless = false;
   bool silent = false;     // no sound device: the music mixes in real time and is not heard
   bool fixedStep = false;  // one frame per rendered frame instead of the wall clock
+  double fixedStepFrames = 1.0;
+  bool hidePointer = false;  // the overlay draws no mouse pointer (an export has no mouse)  // with fixedStep: show frames per rendered frame (33/fps in an export)
   int maxFrames = -1;      // leave the main loop after this many frames; -1: no limit
   float startFrame = 0.0f;  // timeline frame of the first rendered frame
   bool check = false;       // load the show, report what it holds, play nothing

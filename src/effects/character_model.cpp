@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Animated character models: the file reader, per-frame normals, frame
 // choice and the draw.
 #include "effects/character_model.h"

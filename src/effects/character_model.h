@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Animated character models: a vertex-animated mesh read from a character
 // model file, one complete mesh per animation frame, shown one whole frame at
 // a time (no blending between frames).

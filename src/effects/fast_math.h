@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small numeric helpers shared by the procedural effects.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MetaballField: creation, the balls' motion and the field on the grid.
 #include "effects/metaballs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MetaballField: a blob surface. Up to 8 moving balls (16 at most by
 // construction) whose summed field is sampled on a fixed 32 x 32 x 32 grid
 // around the origin and turned into triangles by marching cubes at iso-level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MetaballField::draw: the surface through client arrays, with one or two
 // texture-coordinate sets.
 #include <GL/gl.h>

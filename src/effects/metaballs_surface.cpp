@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MetaballField::rebuildSurface: marching cubes over the grid at iso-level
 // 1, unshared vertices with their texture coordinates, and flat normals.
 #include <cmath>

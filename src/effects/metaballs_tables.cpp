@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The classic marching-cubes tables of Paul Bourke's "Polygonising a
 // Scalar Field" (1994), with his numbering: corner 0 at the cell's lower x,
 // y, z, 1 at +x, 2 at +x+y, 3 at +y, 4 to 7 the same one step up in z; edge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "effects/music_levels.h"
 
 #include "audio/music_player.h"

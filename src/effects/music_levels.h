@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The smoothed music levels that swell the music-driven effects. Each is a
 // running average of a music meter (audio/music_player.h), halved towards the
 // new reading at every step, and shared by every instance of its effect in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems: creation, emission, the per-frame motion and release.
 // The billboard draw lives in particles_draw.cpp.
 #include "effects/particles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems: a fixed pool of point particles emitted from one origin,
 // moved in frame units and drawn as camera-facing textured quads whose colour
 // fades with the life they have left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems: the billboard quads and their one indexed draw.
 #include <GL/gl.h>
 

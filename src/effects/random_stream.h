@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's one stream of random numbers, shared by the particle systems
 // and the tentacles in the order they ask for values, so that what one effect
 // draws shifts every later effect's numbers. It starts from seed 1 and is

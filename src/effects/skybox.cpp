@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SkyBox: creation of its seven materials, the per-frame time and the draw.
 #include "effects/skybox.h"
 
@@ -56,7 +57,7 @@ void setSkyView(const Vector3& direction, const Vector3& up) {
   }
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45.0, 1.33, 1.0, 1000.0);
+  gluPerspective(45.0, 1.33 * g_driver->sideWidening(), 1.0, 1000.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0.0, 0.0, 0.0, d.x, d.y, d.z, up.x, up.y, up.z);

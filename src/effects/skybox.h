@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SkyBox: the distant background of a layer. Six textured faces of a cube
 // around the viewer and, optionally, a slowly turning cloud dome blended
 // over them. It is drawn right after the clear and before the scene, with

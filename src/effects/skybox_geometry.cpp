@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fixed geometry every skybox shares: the six cube faces and the cloud
 // sphere with its texture-coordinate table.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the skybox: the geometry file's lazy table, used by the draw.
 #pragma once
 

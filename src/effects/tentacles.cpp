@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tackles: the random chains, creation with its warm-up, the morphing update
 // and release. The tube draw lives in tentacles_draw.cpp.
 #include "effects/tentacles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tackles: a bundle of tentacles growing from the object origin. Each
 // tentacle is a chain of points that keeps morphing in straight lines from one
 // random wavy shape to the next, drawn as a four-sided tube tapering to a tip.

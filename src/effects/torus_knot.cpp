@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TorusKnot: creation, the curve and the tube surface, and generation of
 // the arrays.
 #include "effects/torus_knot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // TorusKnot: a tube swept along a closed space curve, either a (p, q)
 // torus-knot curve or a plain circle, with an elliptic cross-section that
 // twists along the curve and "lumps" that travel along it. The layer sets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Register combiners as an ARB fragment program: the text of a program that
 // computes, for every fragment, what the recorded combiner set-up computes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a GL_NV_register_combiners set-up holds, as plain data: the general
 // combiner stages with their inputs and outputs, the final combiner and the
 // constants. The emulation of register combiners records the set-up calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lens flares: a bright picture at the window position of a world point,
 // with a chain of fourteen ghosts strung along the line from the screen
 // centre through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bitmap font: a font picture as a material and two layout numbers.
 // The show loads it at start-up (which checks the picture) and frees it at
 // shutdown. The picture holds layoutValueB glyphs from ' ' on, in square

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gfx/gl_extensions.h"
 
 #include <cstring>
@@ -32,6 +33,21 @@ PFNGLDELETEPROGRAMSARBPROC glDeleteProgramsARB = nullptr;
 PFNGLBINDPROGRAMARBPROC glBindProgramARB = nullptr;
 PFNGLPROGRAMSTRINGARBPROC glProgramStringARB = nullptr;
 PFNGLPROGRAMLOCALPARAMETER4FVARBPROC glProgramLocalParameter4fvARB = nullptr;
+PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers = nullptr;
+PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers = nullptr;
+PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer = nullptr;
+PFNGLGENRENDERBUFFERSPROC glGenRenderbuffers = nullptr;
+PFNGLDELETERENDERBUFFERSPROC glDeleteRenderbuffers = nullptr;
+PFNGLBINDRENDERBUFFERPROC glBindRenderbuffer = nullptr;
+PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage = nullptr;
+PFNGLGENBUFFERSARBPROC glGenBuffersARB = nullptr;
+PFNGLDELETEBUFFERSARBPROC glDeleteBuffersARB = nullptr;
+PFNGLBINDBUFFERARBPROC glBindBufferARB = nullptr;
+PFNGLBUFFERDATAARBPROC glBufferDataARB = nullptr;
+PFNGLMAPBUFFERARBPROC glMapBufferARB = nullptr;
+PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB = nullptr;
 
 namespace {
 
@@ -128,6 +144,45 @@ void clearEntryPoints() {
   glBindProgramARB = nullptr;
   glProgramStringARB = nullptr;
   glProgramLocalParameter4fvARB = nullptr;
+  glGenFramebuffers = nullptr;
+  glDeleteFramebuffers = nullptr;
+  glBindFramebuffer = nullptr;
+  glCheckFramebufferStatus = nullptr;
+  glFramebufferRenderbuffer = nullptr;
+  glGenRenderbuffers = nullptr;
+  glDeleteRenderbuffers = nullptr;
+  glBindRenderbuffer = nullptr;
+  glRenderbufferStorage = nullptr;
+  glGenBuffersARB = nullptr;
+  glDeleteBuffersARB = nullptr;
+  glBindBufferARB = nullptr;
+  glBufferDataARB = nullptr;
+  glMapBufferARB = nullptr;
+  glUnmapBufferARB = nullptr;
+}
+
+bool loadOffscreenEntryPoints() {
+  const char* extensions = extensionString();
+  if (!extensionListed(extensions, "GL_ARB_framebuffer_object") ||
+      !extensionListed(extensions, "GL_ARB_pixel_buffer_object") ||
+      !extensionListed(extensions, "GL_ARB_vertex_buffer_object"))
+    return false;
+  fetch(&glGenFramebuffers, "glGenFramebuffers");
+  fetch(&glDeleteFramebuffers, "glDeleteFramebuffers");
+  fetch(&glBindFramebuffer, "glBindFramebuffer");
+  fetch(&glCheckFramebufferStatus, "glCheckFramebufferStatus");
+  fetch(&glFramebufferRenderbuffer, "glFramebufferRenderbuffer");
+  fetch(&glGenRenderbuffers, "glGenRenderbuffers");
+  fetch(&glDeleteRenderbuffers, "glDeleteRenderbuffers");
+  fetch(&glBindRenderbuffer, "glBindRenderbuffer");
+  fetch(&glRenderbufferStorage, "glRenderbufferStorage");
+  fetch(&glGenBuffersARB, "glGenBuffersARB");
+  fetch(&glDeleteBuffersARB, "glDeleteBuffersARB");
+  fetch(&glBindBufferARB, "glBindBufferARB");
+  fetch(&glBufferDataARB, "glBufferDataARB");
+  fetch(&glMapBufferARB, "glMapBufferARB");
+  fetch(&glUnmapBufferARB, "glUnmapBufferARB");
+  return true;
 }
 
 }  // namespace glext

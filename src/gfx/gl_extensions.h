@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // OpenGL extension entry points and the extension-string test.
 //
 // The entry points are fetched once by driver creation and called by their
@@ -41,6 +42,25 @@ extern PFNGLBINDPROGRAMARBPROC glBindProgramARB;
 extern PFNGLPROGRAMSTRINGARBPROC glProgramStringARB;
 extern PFNGLPROGRAMLOCALPARAMETER4FVARBPROC glProgramLocalParameter4fvARB;
 
+// Framebuffer objects (GL_ARB_framebuffer_object) and pixel-buffer
+// objects (GL_ARB_pixel_buffer_object on GL_ARB_vertex_buffer_object's
+// buffer calls): what offscreen drawing and its read-back run on. Fetched
+// only when both are listed.
+extern PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers;
+extern PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus;
+extern PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer;
+extern PFNGLGENRENDERBUFFERSPROC glGenRenderbuffers;
+extern PFNGLDELETERENDERBUFFERSPROC glDeleteRenderbuffers;
+extern PFNGLBINDRENDERBUFFERPROC glBindRenderbuffer;
+extern PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage;
+extern PFNGLGENBUFFERSARBPROC glGenBuffersARB;
+extern PFNGLDELETEBUFFERSARBPROC glDeleteBuffersARB;
+extern PFNGLBINDBUFFERARBPROC glBindBufferARB;
+extern PFNGLBUFFERDATAARBPROC glBufferDataARB;
+extern PFNGLMAPBUFFERARBPROC glMapBufferARB;
+extern PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB;
 // Fetches the core set (multitexture, compiled arrays, secondary colour).
 void loadCoreEntryPoints();
 // Fetches the eleven register-combiner functions; returns the 1-based
@@ -49,6 +69,9 @@ int loadRegisterCombinerEntryPoints();
 // Fetches the five program-object functions; false when the extension is
 // not listed.
 bool loadFragmentProgramEntryPoints();
+// Fetches the framebuffer and pixel-buffer functions; false when either
+// extension is not listed.
+bool loadOffscreenEntryPoints();
 // Clears every entry point (driver shutdown).
 void clearEntryPoints();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two resets every drawing path starts from: the program's default GL
 // state and the default texture units.
 #include <GL/gl.h>

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "gfx/gldriver.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -41,8 +43,8 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
                    int bitsPerPixel, int forceMode) {
   if (targetWindow == nullptr) FATAL("WinHandle == NULL !");
   window = targetWindow;
-  width = viewWidth;
-  height = viewHeight;
+  width = frameWidth = viewWidth;
+  height = frameHeight = viewHeight;
   colorBits = bitsPerPixel;
   forceVideoMode = forceMode;
   if (forceVideoMode == 1) switchDisplayMode();
@@ -162,7 +164,15 @@ void GlDriver::setHints() {
   glDisable(GL_POINT_SMOOTH);
 }
 
-bool GlDriver::swapBuffers() { return platform::swapWindowBuffers(window); }
+bool GlDriver::swapBuffers() { return offscreenFramebuffer != 0 || platform::swapWindowBuffers(window); }
+
+float GlDriver::sideWidening() const {
+  if (width != frameWidth || height != frameHeight || width <= 0 || height <= 0) return 1.0f;
+  const float widening = (static_cast<float>(width) / static_cast<float>(height)) / (4.0f / 3.0f);
+  return widening > 1.0f ? widening : 1.0f;
+}
+
+void GlDriver::readFromDrawnBuffer() { glReadBuffer(offscreenFramebuffer != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK); }
 
 void GlDriver::shutdown() {
   if (shutDown_) return;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GlDriver: the OpenGL context of the main window and what ties the renderer
 // to the display.
 //
@@ -46,7 +47,11 @@ class GlDriver {
   unsigned loadTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   // Drops one reference; the last one deletes the texture.
   void releaseTexture(unsigned texture);
+  // Shows the frame drawn; a frame drawn offscreen stays where it is.
   bool swapBuffers();
+  // Makes the frame just drawn the source of pixel reads and texture
+  // copies: the back buffer, or the offscreen target's picture.
+  void readFromDrawnBuffer();
   void shutdown();
 
   int forceVideoMode = 0;  // 1: the display mode was switched and is restored on the way out
@@ -59,6 +64,14 @@ class GlDriver {
   int maxLights = 0;
   int width = 0, height = 0;  // viewport in pixels; a texture layer swaps in its target's size
   int colorBits = 0;          // of the display mode: 16 or 32
+  // How much wider than the 4:3 shape the pictures are made for the frame
+  // being drawn is: 1 for the dialog's modes (and for a texture layer,
+  // whose viewport is not the frame), 4/3 at 16:9. Cameras widen their
+  // view by it, so a wide frame shows more to the sides instead of
+  // stretching the picture.
+  float sideWidening() const;
+  int frameWidth = 0, frameHeight = 0;  // the whole frame's size, whatever a texture layer swaps in
+  unsigned offscreenFramebuffer = 0;  // non-zero: frames are drawn into this framebuffer object, not the window
 
  private:
   void failRestoringMode(const char* message, int line);

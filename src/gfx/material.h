@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Material: everything needed to draw a surface, and its description
 // ("texinfo") in the data files.
 //

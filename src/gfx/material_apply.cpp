@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Material::apply: all the GL state for drawing with a material.
 // Afterwards the matrix mode is GL_TEXTURE; unit 0 is selected for textured
 // materials without environment map, unit 1 otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame lists (".ANI" files): a "MatFrames" count and one picture name per
 // frame, "Frame0", "Frame1", ...
 #include <cstdio>

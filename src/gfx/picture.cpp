@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Releasing decoded pictures, and the file read behind every decoder's file
 // face: the file is taken whole so that the memory faces, which the tests
 // and fuzzers drive directly, are the only decoding paths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Decoded pictures, before they become textures.
 //
 // Every decoder has two faces: one reading a data file by name and one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows BMP pictures, uncompressed 8 and 24 bit. The 14-byte file header
 // and the first 40 bytes of the information header are read; longer
 // information headers (later format versions) only move the palette, which

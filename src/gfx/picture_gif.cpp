@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF pictures: the container around the LZW data. Read in order: the
 // signature, the logical screen descriptor, the global colour table (see
 // readScreen for when one with its flag clear is there), extension blocks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF LZW: code width starts at minimum + 1 bits and grows by one when the
 // next free code reaches 2^width, up to 12; a full table (4096 entries)
 // keeps 12-bit codes and learns nothing until the next clear code. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GIF image-data decoder: LZW codes packed least-significant bit first
 // into data sub-blocks (a length byte, then that many bytes; length 0 ends
 // the image data).

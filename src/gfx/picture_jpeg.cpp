@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // JPEG pictures through libjpeg, with the library's fatal-error handler
 // replaced: an error logs, lets the library word its own message (into the
 // log, not standard error) and jumps back to the loader, which releases

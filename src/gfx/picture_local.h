@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pieces the picture decoders share and nobody else needs: the whole-file
 // read behind every file face, the size rule and little-endian field reads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pictures through libpng: every colour type and bit depth arrives as
 // 8-bit R, G, B, A, rows top first. libpng's errors jump back here and fail
 // the load; neither errors nor warnings are printed (the library's default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Register combiners on every driver. The shadow passes describe their
 // per-fragment arithmetic as GL_NV_register_combiners set-ups; these
 // functions take the same calls with the same arguments. With the NV

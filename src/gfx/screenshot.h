@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures of the back buffer: what a frame shows, read back before the
 // swap and written as a PNG (authors' shots, tests).
 #pragma once

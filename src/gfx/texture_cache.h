@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shared texture cache: one GL texture per distinct (file, settings)
 // pair, reference counted, kept as a list on the driver. Materials are the
 // only callers, through GlDriver::loadTexture and GlDriver::releaseTexture.

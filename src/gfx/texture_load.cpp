@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GlDriver::loadTexture and releaseTexture: picture files become shared GL
 // textures of power-of-two size with the alpha channel their material asks
 // for.

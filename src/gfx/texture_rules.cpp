@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Size and alpha rules of the texture loader, kept apart from GL so that
 // they can be checked on their own.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame ranges: the stretches of layer time in which an instance is active.
 // On their own so that the script readers' fuzz targets can use them
 // without the rest of the layer.

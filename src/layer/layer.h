@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Layers: one scene script's worth of show. A Layer holds one scene (the
 // script's engine block), the settings that go with it (camera, clear colour,
 // frame loop, shadow parameters) and the effect instances the script's other

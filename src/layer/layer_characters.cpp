@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Animated characters of a layer: the model and its scene object, the
 // frame's placement and mesh frame, the draw and release.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the layer module: the pieces shared by the per-kind effect files
 // (layer_particles.cpp, layer_metaballs.cpp, layer_torus_knots.cpp,
 // layer_tentacles.cpp, layer_characters.cpp, layer_skybox.cpp) and the core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Metaball effects of a layer: creation from a metaballs block, the balls'
 // motion and the field every active frame, drawing and release.
 #include "core/alloc_tracker.h"

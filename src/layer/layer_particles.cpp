@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems of a layer: creation with the scene object, the emitter
 // that follows a light, the frame's update or reset, the draw and release.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One frame of the current layer: switches and camera events for the layer
 // time, node animation, effect updates, the scene (with or without shadows,
 // the effects drawn among its objects) and the lens flares last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The skybox of a layer: at most one, made by the first SkyBox block, set to
 // the layer time every frame and drawn after the clear, before the scene.
 #include "core/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tentacle sets of a layer: creation with the scene object, the frame's
 // update and placement, the draw and release.
 #include "core/alloc_tracker.h"

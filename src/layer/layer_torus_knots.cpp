@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Torus knots of a layer: creation from a TorusKnot block, the per-frame
 // swell with the music and the regeneration, drawing and release.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene engine's small math library: a vector, a quaternion, the
 // engine's own affine matrix (Matrix34) that holds every object and node
 // transform, and the 4x4 matrix handed to OpenGL (Matrix4).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Matrix34: the engine's affine transform. See math.h for the row-vector /
 // column-vector conventions; each function below uses the one its comment
 // in math.h names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Matrix4: OpenGL's column-major 4x4 matrix, element (r, c) at m[4c + r].
 #include <cmath>
 #include <utility>

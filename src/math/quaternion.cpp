@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Quaternion operations: product, the logarithm used for spline control
 // points, conversion to a rotation matrix, and the two slerps.
 #include <cmath>

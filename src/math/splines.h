@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyframe tracks of 3DS scenes: positions, rotations, scales, colours,
 // fields of view and the like, with Kochanek-Bartels (tension, continuity,
 // bias) tangents and ease in/out.

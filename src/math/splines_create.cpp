@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Creation of tracks: the shared allocation and key set-up, the vector,
 // colour and float creators, and destruction.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Evaluation shared by all tracks (frame wrapping, segment search, ease
 // curve) and the Hermite evaluation of vector, colour and float tracks.
 // Nothing here allocates: evaluation runs for every animated node in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Evaluation of rotation tracks: a spherical cubic built from three slerps
 // between the keys' quaternions and their control quaternions.
 #include <cmath>

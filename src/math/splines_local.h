@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Internals shared by the spline files: track allocation, the tangent and
 // control-quaternion builders, and the segment search used by evaluation.
 #pragma once

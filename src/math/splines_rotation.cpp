@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rotation tracks: the file's relative axis-angle keys become absolute
 // quaternions, and each key gets an incoming and an outgoing control
 // quaternion for the spherical cubic (squad) evaluation, shaped by the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kochanek-Bartels tangents of vector and float tracks. Each key gets an
 // incoming tangent (used by the segment that ends at it) and an outgoing
 // one (used by the segment that starts at it), both already scaled to the

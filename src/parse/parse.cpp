@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The four read operations. Each runs the shared scan with its own check
 // numbers, so that a fatal message names the exact check that failed.
 #include <cstdio>

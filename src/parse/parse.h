@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader of every text data file except the timeline: scene scripts,
 // layout files, material descriptions and frame lists.
 //

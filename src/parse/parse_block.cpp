@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding a block: the first '{' outside comments and its matching '}'.
 #include "parse/parse_local.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a data file whole for the script reader.
 #include <cstdio>
 

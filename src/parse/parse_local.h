@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Internals of the script reader: the scan over one block's text that every
 // read operation shares, and the check numbers each operation reports.
 #pragma once

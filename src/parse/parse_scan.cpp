@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scan behind every read operation: key lookup, value lookup, and the
 // conversion of number and string values. Each step checks the window's
 // end before it reads, so a malformed block can only fail, never make the

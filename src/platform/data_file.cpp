@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files are named the way the data was written on a case-blind system:
 // "DATA/LOADER.JPG" and "Data/loader.jpg" mean one file, and 3DS scenes name
 // their pictures in capitals. A name resolves to the exact path when that

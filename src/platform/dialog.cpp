@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Modal dialogs drawn with Dear ImGui in a small window of their own.
 // The window and its GL context live only while the dialog runs, so the
 // program's main window and context are made afresh afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Modal dialogs described by a template and driven by a dialog procedure.
 //
 // The template lists the controls with their identifiers, texts and places

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message queue: SDL events become Win32-style messages, one queue, one
 // message taken and dispatched at a time.
 #include "platform/platform_local.h"

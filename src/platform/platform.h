@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform layer: the one place that talks to SDL.
 //
 // It offers the few operating-system services the program needs, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Internals shared by the platform layer's SDL files; nothing outside
 // src/platform includes this.
 #pragma once

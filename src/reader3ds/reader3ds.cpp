@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Entry points of the 3DS reader: reading from a data file or from bytes in
 // memory, releasing the database, and the lookups by name.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 3DS reader: a .3ds scene file becomes a Scene3ds, a database of plain
 // records the scene player builds its own model from. Everything about
 // chunks and file layout stays in the reader.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The chunk cursor: every chunk header is checked against its parent before
 // anything inside it is looked at, and every field read is checked against
 // its own chunk, so nothing past the data is ever touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor section (0x3D3D): materials and named objects, each of which
 // holds a triangle mesh, a light or a camera under the object's name.
 #include <cmath>

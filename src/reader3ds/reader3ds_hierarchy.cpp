@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The node hierarchy: list names, parents by id, the check for missing and
 // circular parents, and the target node of each camera and spot node.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyframer section (0xB000): every node chunk (0xB001 to 0xB007) with
 // its id, header, instance name, pivot and the tracks its kind uses. Parents
 // stay as ids here; the hierarchy check turns them into names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Internals of the 3DS reader, shared by its files:
 //   - the read context and its one failure path (one log line, then every
 //     caller unwinds with false);

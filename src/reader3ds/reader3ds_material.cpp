@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Materials of the editor section (0xAFFF): name, the three colours,
 // transparency, the additive switch and the two map file names.
 #include "reader3ds/reader3ds_local.h"

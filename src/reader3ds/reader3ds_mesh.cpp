@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Triangle meshes (0x4100): vertices, mapping coordinates, the mesh matrix,
 // faces with their flags and the first material group. Face indices are
 // checked against the vertex count once the whole mesh is read, since the

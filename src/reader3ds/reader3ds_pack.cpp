@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Packing: the scene read and checked in std containers becomes the
 // database the header describes, every record and array in one tracked
 // block. One block means one release, no partial database on any path, and

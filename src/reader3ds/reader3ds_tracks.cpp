@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyframe tracks of the keyframer nodes: the flag word, eight unused
 // bytes, the key count, then per key its frame, its flag word with the TCB
 // values it selects, and its value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cameras and lights as OpenGL sees them.
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -7,10 +8,10 @@
 #include "gfx/gldriver.h"
 #include "scene/scene_types.h"
 
-void Camera::applyCamera() {
+void Camera::applyCamera(float widening) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(fov, aspect, nearPlane, farPlane);
+  gluPerspective(fov, aspect * widening, nearPlane, farPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(position.x, position.y, position.z, target.x, target.y, target.z, up.x, up.y, up.z);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GlObject: one drawable object of a scene. A mesh imported from the scene
 // file (geometry brought into object space once, normals computed, drawn
 // from vertex arrays in one indexed call), or a custom object added by an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Node animators: each keyframer node of a scene becomes one animator that
 // evaluates its tracks at a frame and writes the result into the scene
 // model. KObj drives a mesh (and its morphing), KDummy is a pure transform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KLight and KCam: light and camera nodes.
 #include <cmath>
 #include <cstring>

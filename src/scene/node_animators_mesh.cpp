@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // KObj and KDummy: object and dummy nodes.
 #include <cmath>
 #include <cstring>

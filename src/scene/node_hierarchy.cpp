@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parents by name, rebuilt every time they are asked for.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "scene/node_tracks.h"
 
 SplineTrack* vectorTrackOf(const Track3ds& t) { return createVectorTrack(t.flags, t.keyCount, t.headers, t.values); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PLAYER_3DS import and destruction.
 #include "scene/scene_player.h"
 

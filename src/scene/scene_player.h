@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PLAYER_3DS: the scene player. Its constructor reads a .3ds scene and
 // builds the engine's own model: materials (with the scene's texinfo file),
 // lights, mesh objects, cameras, node animators and the draw list. Each

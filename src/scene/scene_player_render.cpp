@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing a scene without shadows: view set-up, culling, sorting, drawing
 // with the fewest material changes.
 #include <GL/gl.h>
@@ -108,7 +109,7 @@ void PLAYER_3DS::prepareView(bool switchFogOn) {
     const Light fallback;
     fallback.applyLight(GL_LIGHT0);
   }
-  activeCamera->applyCamera();
+  activeCamera->applyCamera(g_driver->sideWidening());
   if (lightCount > 0) {
     glEnable(GL_LIGHTING);
     int k = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shadow mapping on the scene player: resources, the depth pass from the
 // emitter, texture generation, and the shadowed render.
 #include <GL/gl.h>
@@ -233,7 +234,7 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
   // The inner square only: the frame keeps its "far away" bytes, so that
   // nothing outside the emitter's view is ever in shadow.
   const int inner = s - 2 * kFrame;
-  glReadBuffer(GL_BACK);
+  g_driver->readFromDrawnBuffer();
   glReadPixels(kFrame, kFrame, inner, inner, GL_DEPTH_COMPONENT, depthReadType, depthPixels);
   GL_ERROR_CHECK();
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);

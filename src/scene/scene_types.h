@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene model's small records: cameras, lights and draw-list entries.
 #pragma once
 
@@ -17,7 +18,8 @@ struct Camera {
 
   Camera() : modelview{}, projection{}, combined{}, name{}, position{}, target{}, up{} {}
   // Sets both GL matrices from the camera and reads them back.
-  void applyCamera();
+  // `widening` multiplies the aspect (a wide frame's, see sideWidening).
+  void applyCamera(float widening = 1.0f);
 };
 
 struct Light {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shadow mapping: the pieces of the shadowed render path that are pure
 // logic, kept apart so that they can be checked without a driver that has
 // every capability. The GL work lives in PLAYER_3DS (scene_player_shadow.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Register-combiner programs of the shadow passes. They run wherever the
 // driver reports hasRegisterCombiners: natively on GL_NV_register_combiners,
 // otherwise through the fragment-program emulation (gfx/register_combiners.h).

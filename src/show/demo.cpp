@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "show/demo.h"
 
 #include <cstring>
@@ -35,6 +36,7 @@ FrameClock g_clock;
 // count on it, so a looping show neither brings the loader back nor strands
 // a closing sequence that began just before the loop point.
 float g_runTime = 0.0f;
+long long g_framesShown = 0;  // frames rendered since the start: the clocked music's position
 int g_playing = 0;
 Material* g_loader = nullptr;
 
@@ -96,9 +98,10 @@ void demoInit() {
   std::vector<const char*> names;
   for (int i = 0; i < g_timeline.layoutCount; ++i) names.push_back(g_timeline.layouts[i].name);
   frameStatsStart(g_timeline.layoutCount, names.data());
-  startFrameClock(&g_clock, g_run.fixedStep);
+  startFrameClock(&g_clock, g_run.fixedStep, g_run.fixedStepFrames);
   g_clock.frame = g_run.startFrame;
   g_runTime = g_run.startFrame;
+  g_framesShown = 0;
   g_playing = 1;
   GL_ERROR_CHECK();
 }
@@ -113,6 +116,11 @@ void demoFrame() {
     playbackFinished = 1;
     return;
   }
+  // Clocked music is mixed for the span this frame stands for, from its
+  // start to the next frame's, before it is drawn: the music-driven effects
+  // read the sound of the frame's own moment.
+  ++g_framesShown;
+  if (musicClocked()) musicPlayUntil(static_cast<double>(g_framesShown) * g_run.fixedStepFrames / FRAMES_PER_SECOND);
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
@@ -156,6 +164,15 @@ void demoCheckLayouts() {
     renderLayout(*g_layouts[i], 0.0f, static_cast<float>(-first->timeShift));
     GL_ERROR_CHECK();
   }
+}
+
+float demoEndFrame() {
+  if (g_timeline.lastFrame != kNoLastFrame) return static_cast<float>(g_timeline.lastFrame);
+  int last = 0;
+  for (int i = 0; i < g_timeline.layoutCount; ++i)
+    for (const FrameSegment* s = g_timeline.layouts[i].segments; s != nullptr; s = s->next)
+      if (s->end + 1 > last) last = s->end + 1;
+  return static_cast<float>(last);
 }
 
 DemoCounts demoCounts() {

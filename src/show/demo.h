@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The show: what runs between the window opening and the program ending.
 //   demoInit      once, after the GL driver exists: shows the loader
 //                 picture, reads timeline.mx, loads every layout it names,
@@ -27,3 +28,6 @@ struct DemoCounts {
   int layouts, layers, scenes, materials, textures;
 };
 DemoCounts demoCounts();
+// The timeline frame one pass of the show ends at: its "<END>" line, or,
+// for a show that loops, the end of its last segment.
+float demoEndFrame();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loader picture: shown while everything else loads, in both buffers so
 // that whichever the window shows holds it.
 #include <GL/gl.h>

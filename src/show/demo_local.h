@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the timeline: the texture pass and the loader picture.
 #pragma once
 

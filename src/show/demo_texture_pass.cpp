@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A texture layer: drawn into the lower-left corner of the back buffer at
 // its target texture's size, its alpha set from the layout's alpha line,
 // then copied into the target material's texture, which the main scene
@@ -49,7 +50,7 @@ void setLayerAlpha(const Layout& layout, int k, float t, Material* m) {
 void copyIntoTexture(Material* m) {
   m->apply(0.0f);
   g_driver->setDefaultState();
-  glReadBuffer(GL_BACK);
+  g_driver->readFromDrawnBuffer();
   GL_ERROR_CHECK();
   glext::glActiveTextureARB(GL_TEXTURE0_ARB);
   glBindTexture(GL_TEXTURE_2D, m->BaseBind);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "show/frame_clock.h"
 
 #include "platform/platform.h"
@@ -8,11 +9,12 @@ double now(const FrameClock& clock) { return clock.clockMs != nullptr ? clock.cl
 
 }  // namespace
 
-void startFrameClock(FrameClock* clock, bool fixedStep) {
+void startFrameClock(FrameClock* clock, bool fixedStep, double fixedStepFrames) {
   clock->lastMs = now(*clock);
   clock->frame = 0.0f;
   clock->exactFrame = 0.0;
   clock->fixedStep = fixedStep;
+  clock->fixedStepFrames = fixedStepFrames;
   clock->started = false;
 }
 
@@ -26,7 +28,7 @@ float advanceFrameClock(FrameClock* clock) {
   // takes over from the exact one.
   if (static_cast<float>(clock->exactFrame) != clock->frame) clock->exactFrame = clock->frame;
   if (clock->fixedStep) {
-    clock->exactFrame += 1.0;
+    clock->exactFrame += clock->fixedStepFrames;
   } else {
     const double ms = now(*clock);
     clock->exactFrame += (ms - clock->lastMs) / 1000.0 * FRAMES_PER_SECOND;

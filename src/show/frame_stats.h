@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame statistics: how long each frame took, by row (the timeline's
 // layouts, or the one scene of a preview), for authors who need to know
 // whether a show holds its 33 frames a second and which part does not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Layout files: one shot of the show. A main layer drawn to the screen and
 // up to 15 texture layers drawn first, each into the texture of a material
 // of the main scene, optionally faded by an alpha line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scene scripts: one per layer. The engine block names the .3ds scene and
 // the layer's camera, clear and shadow settings; every other block adds an
 // effect or a per-object switch to the layer. The reader validates each

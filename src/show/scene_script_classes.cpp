@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene-script classes of the scene itself: engine, shadow parameters,
 // fog, by-name switches, camera events and lens flares.
 #include "core/fatal_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene-script classes of the sky and the generated shapes: SkyBox,
 // TorusKnot and metaballs.
 #include "layer/layer.h"

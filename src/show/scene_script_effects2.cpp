@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene-script classes of particle systems, tentacle sets and animated
 // characters: their keys in reading order, defaults and limits.
 #include "core/fatal_error.h"

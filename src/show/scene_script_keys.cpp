@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key readers and value rules shared by the scene-script classes.
 #include <cmath>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the scene-script reader: the block being read, the key helpers
 // shared by the classes, and one reader per class.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // timeline.mx: which layout shows which frames.
 //
 // Each line names a layout file and the frame its stretch ends at; the

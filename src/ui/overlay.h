@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overlay: what is drawn over every rendered frame, after the scene and
 // before the buffer swap. It depends only on the timeline's frame time and
 // on the viewer's input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the overlay: the screen-space set-up, the one quad every picture
 // is drawn with, and the frame's content by time window: loader and logo,
 // nothing, then the interactive layer with the closing sequence on top.
@@ -43,6 +44,7 @@ void drawCornerButton(const ScreenArea& area, Material* over, Material* away) {
 }
 
 void drawCursor() {
+  if (g_run.hidePointer) return;
   const OverlayState& s = g_overlay;
   beginOverlayPicture(g_overlayPictures.cursor, 1);
   drawOverlayQuad(s.mouseU, s.mouseV, s.mouseU + kCursorWidth, s.mouseV + kCursorHeight, 1.0f, 0, 1.0f, 1.0f,

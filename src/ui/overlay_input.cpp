@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overlay's input step: the cursor, clicks on the exit, panel and tune
 // buttons, and the keys (Space to leave, Left/Right for the previous and
 // next tune). A click the overlay acts on is consumed (mouseButtons = 0) so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music level bars: 512 thin bars along the bottom edge, one per level
 // value of the music playing now, yellow and half transparent at the base
 // and fading out towards their tops. One batch of quads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Inside the overlay: the pictures, the button table, the fixed screen areas
 // and the steps of one overlay frame, shared by the overlay's files. Nothing
 // outside src/ui includes this file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tune panel: the shade, the panel picture and the eleven buttons,
 // sliding down from above the screen when shown and back up when hidden.
 // A slide takes kPanelSlideFrames; it settles (panelShown catches up with

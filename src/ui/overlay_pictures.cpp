@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overlay's pictures: built as materials at start-up, freed at shutdown,
 // and the tune button table, kept in 512ths of the screen and converted to
 // screen space when the pictures are built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the overlay remembers from one frame to the next: the panel's slide,
 // the button under the cursor, the cursor in screen space and the closing
 // sequence. Everything starts at zero with the program. The timeline only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
 
 #include <string>
@@ -83,6 +84,30 @@ TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
   }
 }
 
+TEST(CommandLineTest, AnExportRunsOffscreenWithOneFixedStepPerVideoFrame) {
+  CommandLine cl = parse({"--export", "out/show.mkv", "--size", "1920x1080", "--fps", "60", "--duration", "2.5",
+                          "--crf", "30"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.exporting.target, "out/show.mkv");
+  EXPECT_EQ(cl.exporting.width, 1920);
+  EXPECT_EQ(cl.exporting.height, 1080);
+  EXPECT_EQ(cl.exporting.quality, 30);
+  EXPECT_EQ(cl.run.maxFrames, 150);
+  EXPECT_TRUE(cl.run.headless);
+  EXPECT_TRUE(cl.run.silent);
+  EXPECT_TRUE(cl.run.fixedStep);
+  EXPECT_DOUBLE_EQ(cl.run.fixedStepFrames, 33.0 / 60.0);
+  EXPECT_TRUE(cl.run.hidePointer);
+  EXPECT_FALSE(cl.showDialog);
+  cl = parse({"--export", "frames/"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.exporting.width, 1280);
+  EXPECT_EQ(cl.exporting.height, 720);
+  EXPECT_EQ(cl.exporting.framesPerSecond, 60);
+  EXPECT_EQ(cl.run.maxFrames, -1) << "the show's own end";
+  EXPECT_EQ(parse({"--export", "s.mp4", "--frames", "12"}).run.maxFrames, 12);
+}
+
 // The line a user sees for mistakes that once crashed the parser (a camera
 // without a preview ran the error path into endless recursion) or that
 // hid behind a vague "bad value".
@@ -104,6 +129,18 @@ TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
       {{"--nope", "--camera", "Cam"}, "unknown option --nope (see --help)"},
       {{"--camera", "Cam", "--mode", "1x1"}, "bad value for --mode: '1x1'"},
       {tooManyShots, "at most 16 --shot options"},
+      {{"--size", "640x360"}, "--size needs --export"},
+      {{"--fps", "30", "--crf", "18"}, "--crf needs --export"},
+      {{"--export", "show.avi"}, "--export show.avi: the name must end in .mp4, .mkv or / (a folder of frames)"},
+      {{"--export", "show"}, "--export show: the name must end in .mp4, .mkv or / (a folder of frames)"},
+      {{"--export", "s.mp4", "--size", "8x8"}, "bad value for --size: '8x8'"},
+      {{"--export", "s.mp4", "--size", "1280x"}, "bad value for --size: '1280x'"},
+      {{"--export", "s.mp4", "--fps", "5"}, "bad value for --fps: '5'"},
+      {{"--export", "s.mp4", "--crf", "52"}, "bad value for --crf: '52'"},
+      {{"--export", "s.mp4", "--duration", "0"}, "bad value for --duration: '0'"},
+      {{"--export", "s.mp4", "--duration", "2", "--frames", "9"}, "give --duration or --frames, not both"},
+      {{"--export", "s.mp4", "--preview", "a.3ds"}, "--export plays the show; it cannot be used with --preview"},
+      {{"--export", "s.mp4", "--check"}, "--export cannot be used with --check"},
   };
   for (const auto& c : cases) {
     const CommandLine cl = parse(c.args);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs started where there is no show: the installed sample show is
 // played, or the run says what a show folder holds and leaves no trace; and
 // a show in a read-only folder keeps its log in the user's state folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long headless runs: what the process holds must not grow from frame to
 // frame. Each run logs its memory every few frames (--memory-log) and the
 // test compares the later samples with an early one, after the driver has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music disk end to end: a show playing past the start of the
 // interactive layer, driven only the way a viewer drives it, through window
 // messages that the main loop hands to the window procedure: arrow keys, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene preview as authors use it: a whole headless run of one scene.
 #include <string>
 

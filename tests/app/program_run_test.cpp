@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program, headless, each in a fresh folder.
 #include <cstdio>
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a run finds its show and keeps its log: the sample show's place
 // beside the program, what counts as a show, and the log's way out of a
 // read-only folder. Permissions do not bind root, so the folder check is

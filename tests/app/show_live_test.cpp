@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole headless runs that cross from one part of a show into the next:
 // what one layout leaves behind in GL state must not change the next one's
 // picture, and a fatal error while the music thread mixes ends the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program on a two-layout demo folder: the right layout at
 // the right frame, the end line ending the run cleanly, --check and --start.
 #include <string>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A real X server without a window manager: the program's window must take
 # the keyboard itself, so that Escape typed on the server ends the show.
 # Usage: x11_keyboard_test.sh VEXMONT DEMOGEN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the sound layer tests: waiting on the mixer thread without
 // timing anything, an environment variable set for one test, and a tap
 // that records mixed blocks into storage made before playback starts.

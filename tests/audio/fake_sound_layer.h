@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A sound layer for tests of its users (the music player): it records every
 // call as one line of text, answers as it is told, and runs the active taps
 // on blocks the test hands it, as the mixer thread would. Single-threaded:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fake that players are tested with keeps the real layer's rules for
 // taps (inactive when made, priority order, ties in creation order, the
 // handed-on block) and records calls in the documented form.

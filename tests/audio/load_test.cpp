@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading modules through the layer: what each kind of bad file reports.
 #include <gtest/gtest.h>
 

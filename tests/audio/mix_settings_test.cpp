@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stereo separation and master volume reach the module player: the same
 // tune is rendered under different settings and the tapped blocks compared.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mixer thread allocates nothing while tunes play and taps run: not our
 // chain, not the module player, not the taps' plumbing. The sanitizer's
 // allocation hooks count every allocation and release made on the thread

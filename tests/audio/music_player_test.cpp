@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player against a recording sound layer.
 #include "audio/music_player.h"
 

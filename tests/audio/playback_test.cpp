@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Playing tunes to their end on both outputs: the null output, and the
 // device output on SDL's dummy driver (the test environment sets
 // SDL_AUDIODRIVER=dummy), which calls back at the real-time pace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tap units: their order by priority around the music, the active flag,
 // what a tap hands on, and that they see every block the output gets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music player on the real sound layer's null output, built with
 // ThreadSanitizer (CTest label "tsan", scripts/tsan-test.sh): the mixing
 // thread renders blocks and runs the player's tap, which copies each block

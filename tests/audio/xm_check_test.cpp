@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The structure check alone, on written tunes damaged in known places.
 #include "audio/xm_check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small XM modules made by the tests: one pattern, one instrument with one
 // looped 8-bit square-wave sample, a note on the first row of channel 0.
 #pragma once

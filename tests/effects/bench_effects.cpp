@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Per-frame cost of the regenerated effects (run by hand in a Release
 // build): the largest torus knot and eight metaballs.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Per-frame cost of the particle and tentacle effects: the CPU work alone
 // (update and the quads or chains) and with the GL draw on the offscreen
 // context (llvmpipe, so the draw figures include software rasterising).

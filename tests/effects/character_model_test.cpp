@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Character model files written by the tests: the reader's checks with their
 // messages, the converted frames with their normals, the box over all frames
 // and the frame choice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particles, tentacles and character models drawn on the offscreen context,
 // read back from the back buffer.
 #include <GL/gl.h>

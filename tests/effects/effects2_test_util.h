@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the particle tests: particle blocks with plain values.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sky, the torus knot and the metaballs drawn on a real context: which
 // pixels they light and the GL state they leave.
 #include <GL/gl.h>

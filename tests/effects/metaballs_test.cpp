@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The metaball field without GL: the ball patterns, the field on the grid,
 // the marching-cubes surface and the fatal checks.
 #include "effects/metaballs.h"

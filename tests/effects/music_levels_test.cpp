@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The smoothed music levels with the music stopped (the meters read 0.5).
 #include "effects/music_levels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems without GL: emission from the shared stream, the motion of
 // each kind, resets, the quads a draw would send and the fatal arguments.
 #include "effects/particles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sky's fixed geometry without GL: every triangle of the cube and the
 // cloud sphere turns counter-clockwise as seen from the centre.
 #include <gtest/gtest.h>

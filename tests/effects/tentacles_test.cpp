@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tentacles without GL: the random chains, the morphing update, creation with
 // its warm-up, the ring frames of the tube and the fatal arguments.
 #include "effects/tentacles.h"

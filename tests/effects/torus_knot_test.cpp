@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The torus knot's arrays without GL: counts, closure, normals, shapes and
 // the fatal checks.
 #include "effects/torus_knot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // BMP pictures, from memory: 0x00RRGGBB per pixel.
 #include "picture_checks.h"
 

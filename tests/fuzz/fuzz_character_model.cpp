@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Character model files. Promises: at least one frame; every frame's arrays
 // as long as its counts; every index below its frame's vertex count; normals
 // of unit length or zero; the frame choice inside the model. Nothing is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame lists (.ANI): "MatFrames" and one picture name per frame. Promises:
 // between 1 and 2048 names, each terminated.
 #include "fuzz_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF pictures, from memory: one palette index per pixel, and the palette.
 #include "picture_checks.h"
 

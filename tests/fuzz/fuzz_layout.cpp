@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Layout files: the main layer, the texture layers and their alpha lines.
 // Every layer script the layout names is accepted as it is (the scene-script
 // target covers those). Promises: at most 15 texture layers, target material

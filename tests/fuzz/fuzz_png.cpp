@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG pictures, from memory: R, G, B, A bytes per pixel.
 #include "picture_checks.h"
 

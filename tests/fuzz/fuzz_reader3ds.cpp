@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 3DS reader, from memory: any bytes are read and released. Promises:
 // face indices below the vertex count, mapping counts matching the vertex
 // count, every array as long as its count, morph names terminated.

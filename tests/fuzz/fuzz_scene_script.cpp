@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scene scripts through the reader and its class table; the layer's
 // operations check their arguments instead of building anything (see
 // layer_recorder.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader of every text data file: any bytes as a file, every block
 // found, every typed read over every block with keys of the real formats.
 // Promises: the text is terminated where its length says; a block starts at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fuzz targets share. A target's entry wraps each input in an
 // Input: the input becomes a data file in the working folder (the readers
 // take file names), the program's fatal exit becomes an exception that ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texinfo files: every block of the file (an empty name) and the blocks of
 // one material. Promises: names terminated, switches 0 or 1, colours and
 // alpha inside 0..1, blend factors and kinds from their tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // timeline.mx: any bytes as a timeline, then segment lookups over the frames
 // it covers. Promises: every layout is announced once, in order, with a
 // terminated name; segments run forwards; a lookup gives a layout of the

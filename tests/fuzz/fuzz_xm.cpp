@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // XM tunes: the program's structure check, then the load the player makes
 // (the check again and libopenmpt's reader), then a little of the tune
 // played. Promises: the check gives one of its four answers; a load gives a

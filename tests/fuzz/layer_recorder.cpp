@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layer's operations as the script and layout fuzz targets see them:
 // instead of loading scenes and building effects (GL objects, files named by
 // the script), each operation checks what the reader hands it against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every picture decoder promises: on success a picture inside the size
 // limit with its whole pixel array allocated; on failure nothing held.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays stored inputs through a fuzz target's entry, for the test build:
 // every file of the folders named on the command line (the target's corpus
 // and its stored findings), in name order. A broken promise aborts, a

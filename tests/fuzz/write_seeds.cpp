@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the small seed inputs the test fixtures know how to make into
 // OUT/KIND/ (scripts/fuzz-seeds.sh adds the sample show's files beside
 // them): pictures of every colour type and layout the decoders take, short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two resets read back with glGet on a real context, after the state
 // has been disturbed the way drawing code disturbs it.
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Flares on a real context, and the font picture check.
 #include <GL/gl.h>
 

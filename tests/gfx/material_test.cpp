@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Materials on a real context: loading, frame animation, the GL state of
 // apply, and the batching key.
 #include <GL/gl.h>

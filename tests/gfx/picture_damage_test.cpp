@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every decoder against every prefix of a small valid file, and against
 // inputs no picture starts with. A decoder may fail (0) or succeed with the
 // file's size; either way it stays inside the bytes it was given (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file faces: data files are found ignoring letter case, and a missing
 // file is a plain failure.
 #include <png.h>

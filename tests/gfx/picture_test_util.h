@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the picture-decoder tests: the decoders behind one
 // signature, exact-size copies of the input (so that AddressSanitizer sees
 // any read past the end) and pixel access.

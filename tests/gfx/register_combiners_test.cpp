@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The register-combiner emulation: combiner set-ups recorded through the
 // NV-style calls, run as fragment programs on llvmpipe, and compared with
 // the combiner equations evaluated on the CPU.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texinfo files: the exact block format, reading rules and safe appends.
 #include <GL/gl.h>
 #include <sys/stat.h>

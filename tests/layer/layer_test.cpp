@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One layer's frame on the offscreen context: frame ranges, by-name
 // switches, camera events, the background, the fatal cases and the lens
 // flares' fading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long one evaluation of a 50-key track takes: every animated node of a
 // scene evaluates several tracks per frame.
 #include <benchmark/benchmark.h>

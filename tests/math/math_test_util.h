@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the math and spline tests: seeded random values, element-wise
 // comparison, and rotations written out independently of the library.
 #pragma once

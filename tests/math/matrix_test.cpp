@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Matrix34 and Matrix4: each operation in its own convention (row-vector
 // block for toMatrix4 and the 3DS layout, column-vector for the transform
 // helpers), the documented edge cases and randomised identities.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Quaternions: the product, the log difference, conversion to rotation rows
 // and the two slerps, checked against rotations written out directly.
 #include "math_test_util.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rotation tracks: accumulation of the relative keys, the full-turn rule,
 // the choice between the two slerps with whole turns played as spins, and
 // the shape of the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Building tracks for the spline tests from a compact list of keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Vector, colour and float tracks: constant and clamped ends, wrapping of
 // repeating and looping tracks, the Hermite segments with their TCB
 // tangents (checked against a direct Kochanek-Bartels computation), ease

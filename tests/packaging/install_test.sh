@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The installed program as a user gets it: `cmake --install` into a scratch
 # root, the installed program playing the installed sample show, the
 # desktop entry, AppStream metadata and manual page checked by their own
@@ -14,6 +15,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 usr="$work/root/usr"
 for f in bin/vexmont share/vexmont/demo/timeline.mx share/doc/vexmont/README.md share/doc/vexmont/AUTHORING.md \
+         share/doc/vexmont/LICENSE share/doc/vexmont/copyright \
          share/man/man6/vexmont.6 share/applications/vexmont.desktop share/metainfo/org.vexmont.Vexmont.metainfo.xml \
          share/icons/hicolor/48x48/apps/vexmont.png share/icons/hicolor/128x128/apps/vexmont.png \
          share/icons/hicolor/256x256/apps/vexmont.png; do
@@ -33,6 +35,7 @@ appstreamcli validate --no-net "$usr/share/metainfo/org.vexmont.Vexmont.metainfo
 man -l --warnings -E UTF-8 "$usr/share/man/man6/vexmont.6" >"$work/man.txt" 2>"$work/man.err" || fail "man -l"
 [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "the manual page renders with warnings"; }
 grep -q "EXIT STATUS" "$work/man.txt" || fail "no exit statuses in the manual page"
+grep -q "GPL-2.0-or-later" "$usr/share/metainfo/org.vexmont.Vexmont.metainfo.xml" || fail "no licence in the metadata"
 
 # --help and the manual page name the same options.
 options() { grep -oE -- '(^|[^a-z0-9-])--?[a-zA-Z][a-z0-9-]*' | grep -oE -- '--?[a-zA-Z][a-z0-9-]*' | sort -u; }
@@ -46,6 +49,7 @@ diff "$work/help.options" "$work/man.options" || fail "--help and the manual pag
 deb=$(ls "$work"/package/vexmont_*.deb)
 dpkg-deb -c "$deb" >"$work/deb.list"
 for f in ./usr/bin/vexmont ./usr/share/man/man6/vexmont.6 ./usr/share/applications/vexmont.desktop \
+         ./usr/share/doc/vexmont/copyright \
          ./usr/share/vexmont/demo/timeline.mx ./usr/share/metainfo/org.vexmont.Vexmont.metainfo.xml; do
   grep -q " $f\$" "$work/deb.list" || fail "not in the package: $f"
 done

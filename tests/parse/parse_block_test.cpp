@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding blocks in a text, walking a file of several blocks, and the fatal
 // end of an unclosed block.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every failure check of the four readers: one row per check, with the
 // block text that trips it and the number each reader reports. A required
 // key ends the program with the exact message; an optional one gives the

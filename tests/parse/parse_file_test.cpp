@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading data files whole for the readers, and the callers' file-level
 // fatal messages.
 #include <string>

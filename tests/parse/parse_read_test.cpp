@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Values the readers accept, and how keys are found in a block.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the script reader tests: blocks held in buffers of exactly
 // their own size (so that AddressSanitizer catches any read past them), the
 // four readers behind one switch, and capture of fatal messages.

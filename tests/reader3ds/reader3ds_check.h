@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Checks shared by the 3DS reader tests: what a read wrote to the log, and
 // whether a database read from arbitrary bytes keeps every promise of the
 // reader's header (indices in range, names terminated, arrays where counts

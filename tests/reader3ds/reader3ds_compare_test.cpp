@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader against lib3ds on valid files: every real .3ds file of the
 // assimp test models and the scene lib3ds writes for the cases those lack.
 #include <gtest/gtest.h>

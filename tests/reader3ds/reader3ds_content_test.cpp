@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the reader gives for each kind of record, on the scene lib3ds writes
 // and on small scenes built byte by byte for what lib3ds cannot write
 // (colour and percentage forms, nodes without ids, unknown chunks).

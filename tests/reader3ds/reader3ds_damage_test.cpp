@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Damaged input: the reader refuses it with one log line naming the chunk
 // id and offset, leaks nothing, and reads nothing outside the data (the
 // suite runs under AddressSanitizer and UndefinedBehaviorSanitizer). lib3ds

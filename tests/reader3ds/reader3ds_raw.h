@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Byte-level help for the 3DS reader tests: the chunk tree of a file (as
 // far as the containers the reader knows), little-endian field access, and
 // inserting a chunk with every enclosing length grown to match. The tests

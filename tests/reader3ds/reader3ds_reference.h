@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reader compared with lib3ds's reading of the same valid file: the
 // same materials, meshes, lights, cameras and nodes with their tracks, each
 // looked up by name (lib3ds keeps its lists sorted by name, the reader in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scenes written by lib3ds's own writer for what the real test files lack.
 // Each returns the file's bytes; the writer works through a file in the
 // current folder, so call these inside a ScratchDir.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real .3ds files from Debian's assimp-testmodels: none has everything a
 // scene needs, so each must end cleanly with the message of the first thing
 // it lacks, in import order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A frame of a larger scene on the offscreen context: ~200 objects and
 // ~50k triangles at 640 x 480, with and without shadows, and the share of
 // the frame spent before GL draws anything (animate, cull, sort).

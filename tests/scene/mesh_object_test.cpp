@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mesh objects: object space, normals, mapping, morphing, drawing.
 #include <GL/gl.h>
 

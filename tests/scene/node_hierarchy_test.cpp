@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Node animators on hand-made node records: local matrices, parents by
 // name, morph key choice, lights and cameras.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small .3ds scenes written with lib3ds's writer, for the scene player's
 // tests. Everything is positioned with one key per track unless a test
 // gives several.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene player on scenes written by the tests, on a real context.
 #include <GL/gl.h>
 

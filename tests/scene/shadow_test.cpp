@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shadows on a small scene: a floor, a box above it and a spot light off to
 // the side, so that the box's shadow falls on the open floor beside it.
 #include <GL/gl.h>

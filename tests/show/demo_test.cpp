@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The timeline playing demo folders written by the tests, in-process on the
 // offscreen context with one frame per rendered frame.
 #include "show/demo.h"

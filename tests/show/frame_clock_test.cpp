@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame clock read through a clock the test moves by hand: the first
 // frame, the rate, a long run's drift and a frame that takes too long.
 #include "show/frame_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Layout files: the number of texture layers, the alpha lines and their
 // rules, and what is never read.
 #include "show/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SkyBox, TorusKnot and metaballs classes of scene scripts: their keys,
 // defaults and limits as the layer receives them, and a layer with all
 // three drawn on the offscreen context.

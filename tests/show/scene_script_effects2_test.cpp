@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The particle, Tackle and AnimChar classes of scene scripts: their keys,
 // defaults and limits, the layer records and scene objects they create, the
 // shared random stream, the frame's emitter sampling and resets, and a

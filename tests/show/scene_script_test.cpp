@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scene scripts read into the current layer: the engine rules, every value
 // rule of the scene classes and the frame ranges.
 #include "show/scene_script.h"

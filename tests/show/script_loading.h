@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scene scripts read into the current layer by the tests, and the fatal end
 // of a bad one caught as its message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GL_NV_register_combiners equations evaluated on the CPU, to check the
 // fragment-program emulation against; and one fragment of the emulation,
 // drawn on llvmpipe and read back, to check it with.

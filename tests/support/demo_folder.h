@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small demo folders written by the tests: the fixed pictures and tunes
 // every show loads, simple scenes, and a compact way to write scene
 // scripts, layout files and timelines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A real GL context for tests: SDL's offscreen driver on Mesa's llvmpipe,
 // made through the program's own window and driver code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small picture files written by the tests themselves (through the
 // builders of picture_fixtures.h).
 #pragma once

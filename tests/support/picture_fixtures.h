@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Builders for small pictures in every format the decoders read, so that
 // the picture tests make their own fixtures instead of carrying binaries.
 // The GIF, BMP and hand-made code helpers are written from the formats'

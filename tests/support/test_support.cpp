@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/fatal_error.h"
 #include "gfx/gl_extensions.h"
 #include "support/test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces for the tests: a scratch folder to run in, a trap that turns
 // the fatal exit into an exception, file reading and whole-program runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's figures, loaded with the program's model reader: frame
 // counts, a box that fits a standing figure, outward-facing closed meshes,
 // feet on the ground in every frame, motion that loops without a jump, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's pictures, read back with the program's own decoders:
 // every file the show and the panel name is there, decodes at its intended
 // size and looks the way its blending needs (clear where it must be clear,

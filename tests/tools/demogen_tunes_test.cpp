@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's eleven tunes: each loads in libopenmpt and passes the
 // program's own check, carries its title, lasts one to three minutes as
 // composed, plays to its end (played once, as the program plays it) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's XM writer: the header fields at their offsets, the cell
 // packing, the delta-coded samples with their byte-counted loops, the
 // playing time it predicts, and a small module read back by libopenmpt

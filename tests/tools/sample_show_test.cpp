@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generated sample show as a whole: written the same every time, loaded
 // without an error, and every layout shows a picture of its own.
 #include <sys/stat.h>

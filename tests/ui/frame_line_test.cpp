@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The author's frame line on a real context: off at start, drawn at the
 // top-left over what is there when toggled on, gone again when toggled off.
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Leaving: Space or the exit button start the closing sequence, which
 // covers the screen with the two end pictures, fades to black and sets
 // playbackFinished 370 frames later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loader and logo before the interactive layer, and the pictures and
 // their failures.
 #include <string>

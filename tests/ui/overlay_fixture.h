@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overlay on a real offscreen context, 512 pixels square so that the
 // button table's 512ths are whole pixels. Every picture is a small solid
 // file of its own colour, written under "Data/" (the lower-case names of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The level bars: one bar per level value along the bottom edge, a quarter
 // of the screen high for one channel at full level, yellow and half
 // transparent at the base, transparent at the top.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interactive layer: the panel's slide, its buttons and their colours,
 // the corner buttons, the cursor and the previous/next keys.
 #include "gfx/screenshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // demogen: writes the sample demo, an original show made entirely by this
 // program: scenes, scripts, layouts, the timeline, pictures, character
 // models and eleven tunes. The output depends on nothing but this code: the

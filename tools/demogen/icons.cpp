@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's icon at the sizes a desktop asks for: a dark rounded tile
 // with a (2, 3) torus knot drawn as a glowing tube, the show's own motif.
 // Drawn at each size (not scaled down) so the small one stays crisp.

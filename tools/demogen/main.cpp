@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // demogen OUTPUT-FOLDER: writes the sample demo into the folder.
 // demogen --icons FOLDER: writes the program's icons into the folder.
 // demogen --fixed FOLDER: writes only what every show needs under fixed

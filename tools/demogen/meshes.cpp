@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shapes for the sample scenes, with mapping coordinates.
 #include <cmath>
 

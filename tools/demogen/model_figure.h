@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The jointed figure of the character models: a body (proportions) posed by
 // joint angles and built into one mesh frame of boxes, tubes and a sphere.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Meshes for the character model files: a builder that places simple
 // solids (boxes, tubes, spheres) with a matrix and collects one animation
 // frame's vertices, texture coordinates and triangles, and the writer of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two figures' bodies and motions. Every joint follows sines of the
 // loop's phase with whole-number frequencies, so the last frame leads
 // smoothly back into the first.

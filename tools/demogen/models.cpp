@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The animated figures' model files: every frame a complete mesh of the
 // posed figure (see model_figure.h), looping.
 //   models/WALKER.MDL  32 frames: a figure walking on the spot, one stride

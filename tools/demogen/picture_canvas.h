@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's drawing surface: a picture of float RGBA pixels (0..1,
 // rows top first) with the few drawing operations the demo's pictures need.
 // Shapes are drawn with soft edges (coverage from the distance to the edge)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The formats written here: palettes, GIF and BMP.
 #include "demogen/picture_encode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File encoders for the generated pictures, one per format the program
 // reads: JPEG (libjpeg), PNG (libpng), GIF and BMP (written here). Each turns
 // a finished canvas (or palette indices) into the bytes of a file.

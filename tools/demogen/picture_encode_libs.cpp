@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The formats written through their libraries: JPEG (libjpeg) and PNG
 // (libpng). Both libraries give the same bytes for the same input, and no
 // time stamp is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GIF writer's LZW compressor: palette indices in, the code stream out
 // (codes packed least-significant bit first, not yet cut into sub-blocks).
 // It follows the decoder's rules exactly: codes start at minimum + 1 bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's own 5x7 bitmap font, for the labels and titles drawn into
 // the demo's pictures: the characters from ' ' (32) to '[' (91), that is
 // punctuation, digits and capitals.

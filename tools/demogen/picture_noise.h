@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Smooth value noise for the generated pictures: lattice values from a
 // seeded Lcg, so every picture comes out the same on every run. Noise can
 // wrap with a period (in lattice cells) so that a texture tiles.

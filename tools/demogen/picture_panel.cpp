@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The overlay panel's pictures. The panel draws each over a rectangle of
 // the screen and blends it one of three ways, which decides the drawing:
 //   plain (alpha 1 from the picture rule): the covers, the black fade, the

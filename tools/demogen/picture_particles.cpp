@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures for additive materials and particles: the glow, the spark and
 // the eight frames of a looping flame with their frame list. All are bright
 // on black, so that alpha taken from brightness leaves the black clear.

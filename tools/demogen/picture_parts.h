@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The generator's picture writers, one per group of pictures, and what they
 // share. writePictures (pictures.cpp) calls each group in turn.
 #pragma once

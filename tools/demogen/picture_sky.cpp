@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sky: one evening sky, defined for every direction, from which the six
 // sky box faces, the soft reflection map and (in its own studio light) the
 // metaballs' reflection map are drawn, plus the tileable clouds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pictures the show loads before anything else: the loader title, the
 // font picture and the fifteen lens-flare pictures.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shared look of the title pictures: glowing titles and a starry
 // backdrop.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene textures for surfaces: rock, metal, floor tiles, grid, leaf,
 // the render-target test card, water, the knot's stripes and the figures'
 // skin. (Particles and flames: picture_particles.cpp; the sky:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every picture of the sample demo, drawn here from nothing but code.
 //
 // Scene textures (the scene engine looks a .3ds material's map up under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "demogen/scene3ds.h"
 
 #include <lib3ds/camera.h>

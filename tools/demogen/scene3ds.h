@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing .3ds scenes through lib3ds's writer: materials, meshes with
 // mapping coordinates, keyframed object, dummy, camera and light nodes with
 // a hierarchy, and morph tracks (which lib3ds does not write; they are

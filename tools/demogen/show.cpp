@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample show: six layouts over about three and a quarter minutes that
 // loop like a music disk (no end line), each scene script showing some of
 // the classes, one layout showing another scene on a screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample show's parts: each scene writer saves its .3ds and its texinfo
 // file; show.cpp writes the scripts, layouts and the timeline around them.
 #pragma once

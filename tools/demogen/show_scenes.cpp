@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample show's six scenes. Units: the floor of each is about 80 units
 // across; frames at 33 per second; every loop closes on itself so that the
 // scripts' frame loops show no jump.

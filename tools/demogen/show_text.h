@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The show's text files: script blocks in the data-file syntax ("key"
 // "<value>" pairs in braces) and texinfo material descriptions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing a tune from its plan. Every section is walked bar by bar; the
 // section's kind says which parts play (the intro builds up, verses carry
 // the groove, choruses add the lead and busier hats, the break thins out

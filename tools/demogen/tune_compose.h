@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tune composer: from a tune's plan (tune_plan.h) to a complete XM
 // module, notes, instruments and all. A pure function of the tune's index.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drum samples. The kick is a sine whose pitch falls fast, the snare a
 // short tone under high-passed noise (or a clap of noise bursts), the hats
 // a cluster of square waves and noise above 6 kHz, the crash a bright

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tune's instrument set: the timbre drawn from its seed, the samples
 // made from it and the envelopes that shape each note over time.
 #include <algorithm>

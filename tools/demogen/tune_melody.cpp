@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lead melodies. A two-bar motif is drawn once: a rhythm of note lengths
 // (shorter for busier tunes, with a few rests) and a line of steps in the
 // scale, chord tones on the strong beats, neighbours between, rising in

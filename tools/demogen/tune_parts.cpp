@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The accompanying parts, one bar at a time: drums from the groove's step
 // strings, the bass from its rhythm string on the chord, the pad's voice
 // leading and the plucked arpeggio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing a tune's plan. Each title has a character (a tempo range, a
 // mode, a groove, a length); the seed picks the rest within it, so the
 // eleven tunes differ in tempo, key, harmony, groove, sound and length.

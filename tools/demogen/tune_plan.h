@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plan of one tune, drawn from its seed within the character its title
 // gives it: tempo, key and mode, the verse and chorus chord progressions,
 // the grooves of drums, bass and arpeggio, and the sections in order with

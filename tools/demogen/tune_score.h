@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The composer's working sheet: the whole song as one long grid of rows
 // by channels (cut into patterns only at the end, so echoes and releases
 // may cross section borders), the channel roles, the harmony helpers that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tunes' instruments, synthesized in code and stored as XM samples.
 // Drums come from swept sines, filtered noise and square-wave clusters
 // under exponential decays; tonal instruments from additive synthesis of a

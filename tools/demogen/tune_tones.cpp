@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tonal samples by additive synthesis. A sample of `period` frames per
 // cycle sounds C-4 when played at C-4 with relative note 12 x log2(period/32):
 // 8363 Hz / 32 frames is the tracker's C-4. Every harmonic of every voice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The eleven tunes of the sample demo, each composed and synthesized by
 // tune_compose.cpp and written as an XM module.
 #include "demogen/demogen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An XM module held in memory and its file image (FastTracker 2 layout,
 // version 0x0104). The composer fills an XmModule; encodeXm turns it into
 // the bytes of a .XM file: the header with the order table, the patterns

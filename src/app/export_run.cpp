@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/export_run.h"
+
+#include <GL/gl.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+
+#include "app/export_progress.h"
+#include "audio/music_player.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "export/export_sink.h"
+#include "gfx/offscreen_target.h"
+#include "platform/platform.h"
+#include "show/demo.h"
+#include "show/frame_clock.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void noteInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl-C or a kill ends the export cleanly: the loop stops and the
+// temporary output is removed, instead of the process dying with it.
+struct InterruptGuard {
+  struct sigaction previousInt {}, previousTerm {};
+  InterruptGuard() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+  }
+  ~InterruptGuard() {
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+  }
+};
+
+void passSound(const int16_t* samples, int frames, void* sink) {
+  static_cast<ExportSink*>(sink)->addSound(samples, frames);
+}
+
+// How many video frames the export makes: as asked (--frames, --duration),
+// or up to where one pass of the show ends.
+long framesToExport(const ExportOptions& options) {
+  if (g_run.maxFrames >= 0) return g_run.maxFrames;
+  const double showFrames = demoEndFrame() - g_run.startFrame;
+  if (showFrames <= 0.0) return 0;
+  return static_cast<long>(std::ceil(showFrames / g_run.fixedStepFrames - 1e-9));
+}
+
+struct Costs {
+  double rendering = 0.0, reading = 0.0;
+};
+
+void reportSpeed(const ExportOptions& options, long frames, double wallMs, const Costs& mine, const ExportCosts& sink) {
+  const double video = static_cast<double>(frames) / options.framesPerSecond;
+  const double work = mine.rendering + mine.reading + sink.converting + sink.encoding + sink.writing;
+  auto share = [work](double ms) { return work > 0.0 ? 100.0 * ms / work : 0.0; };
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "exported %ld frames (%.1f s of video) in %.1f s: %.1f frames a second, %.2fx real time; "
+                "of the work: rendering %.0f%%, reading back %.0f%%, converting %.0f%%, encoding %.0f%%, "
+                "writing frames %.0f%%",
+                frames, video, wallMs / 1000.0, wallMs > 0.0 ? 1000.0 * frames / wallMs : 0.0,
+                wallMs > 0.0 ? 1000.0 * video / wallMs : 0.0, share(mine.rendering), share(mine.reading),
+                share(sink.converting), share(sink.encoding), share(sink.writing));
+  std::fprintf(stderr, "%s\n", line);
+  writeLog("\n PROGRAM: -- %s ", line);
+}
+
+int failExport(ExportSink* sink, const char* why) {
+  std::fprintf(stderr, "vexmont: %s\n", why);
+  writeLog("\n PROGRAM: -- export failed: %s ", why);
+  setMusicSink(nullptr, nullptr);
+  closeExportSink(sink);
+  return 1;
+}
+
+}  // namespace
+
+OffscreenTarget* startExportPicture(const ExportOptions& options) {
+  const char* why = "";
+  OffscreenTarget* target = createOffscreenTarget(options.width, options.height, &why);
+  if (target == nullptr) {
+    const int largest = largestOffscreenSize();
+    std::fprintf(stderr, "vexmont: cannot export at %dx%d: %s (largest: %dx%d)\n", options.width, options.height, why,
+                 largest, largest);
+  }
+  return target;
+}
+
+int exportShow(const ExportOptions& options, OffscreenTarget* target) {
+  ExportFormat format;
+  format.width = options.width;
+  format.height = options.height;
+  format.framesPerSecond = options.framesPerSecond;
+  format.quality = options.quality;
+  format.soundRate = kMusicRate;
+  char why[1024] = {};
+  ExportSink* sink = openExportSink(options.target.c_str(), format, why, sizeof why);
+  if (sink == nullptr) return failExport(nullptr, why);
+  const long total = framesToExport(options);
+  if (total <= 0) return failExport(sink, "nothing to export: the show ends before the start frame");
+  setMusicSink(passSound, sink);
+  InterruptGuard guard;
+  ExportProgress progress;
+  startExportProgress(&progress, stderr, total, options.framesPerSecond);
+  const double startMs = platform::clockMs();
+  Costs costs;
+  long done = 0;
+  while (done < total && playbackFinished == 0 && g_interrupted == 0) {
+    const double before = platform::clockMs();
+    demoFrame();
+    if (playbackFinished != 0) break;
+    // The read waits for the drawing anyway; finishing first keeps the two
+    // apart in the speed report.
+    glFinish();
+    const double drawn = platform::clockMs();
+    const unsigned char* pixels = readOffscreenFrame(target);
+    costs.rendering += drawn - before;
+    costs.reading += platform::clockMs() - drawn;
+    if (pixels != nullptr && !sink->addPicture(pixels)) return failExport(sink, sink->error());
+    if (sink->error()[0] != '\0') return failExport(sink, sink->error());
+    ++done;
+    updateExportProgress(&progress, done);
+  }
+  if (g_interrupted != 0) return failExport(sink, "export interrupted; nothing was kept");
+  const unsigned char* last = collectLastOffscreenFrame(target);
+  if (last != nullptr && !sink->addPicture(last)) return failExport(sink, sink->error());
+  setMusicSink(nullptr, nullptr);
+  if (!sink->finish()) return failExport(sink, sink->error());
+  finishExportProgress(&progress, done);
+  reportSpeed(options, done, platform::clockMs() - startMs, costs, sink->costs());
+  closeExportSink(sink);
+  return 0;
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "export/export_sink.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/alloc_tracker.h"
+#include "export/export_local.h"
+
+ExportKind exportKindOf(const char* target) {
+  const size_t length = target != nullptr ? std::strlen(target) : 0;
+  if (length == 0) return ExportKind::kNone;
+  if (target[length - 1] == '/') return length > 1 ? ExportKind::kFrameFolder : ExportKind::kNone;
+  const char* dot = std::strrchr(target, '.');
+  const char* slash = std::strrchr(target, '/');
+  if (dot == nullptr || (slash != nullptr && dot < slash) || dot == target || dot[-1] == '/') return ExportKind::kNone;
+  if (strcasecmp(dot, ".mp4") == 0) return ExportKind::kMp4;
+  if (strcasecmp(dot, ".mkv") == 0) return ExportKind::kMatroska;
+  return ExportKind::kNone;
+}
+
+void temporaryNameFor(const char* target, char* out, int outSize) {
+  size_t length = std::strlen(target);
+  while (length > 1 && target[length - 1] == '/') --length;
+  std::snprintf(out, static_cast<size_t>(outSize), "%.*s.partial", static_cast<int>(length), target);
+}
+
+void sayWhy(char* why, int whySize, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(why, static_cast<size_t>(whySize), format, args);
+  va_end(args);
+}
+
+ExportSink* openExportSink(const char* target, const ExportFormat& format, char* why, int whySize) {
+  const ExportKind kind = exportKindOf(target);
+  switch (kind) {
+    case ExportKind::kFrameFolder:
+      return openFrameFolder(target, format, why, whySize);
+    case ExportKind::kMp4:
+    case ExportKind::kMatroska:
+      return openVideoFile(target, kind, format, why, whySize);
+    case ExportKind::kNone:
+      break;
+  }
+  sayWhy(why, whySize, "%s: the name must end in .mp4, .mkv or /", target);
+  return nullptr;
+}
+
+void closeExportSink(ExportSink* sink) { trackedDelete(sink); }

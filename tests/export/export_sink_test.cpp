@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The exporters on their own: a video file decoded back by FFmpeg holds
+// the pictures and sound it was given, a frame folder holds its PNGs and
+// WAV, and a failure of any kind leaves nothing under the final name.
+#include "export/export_sink.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export/wav_write.h"
+#include "gfx/picture.h"
+#include "support/test_support.h"
+#include "support/video_probe.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Frame `k`: a bar that moves with k over a background whose colour also
+// changes, RGBA bottom-up as GL reads it.
+std::vector<unsigned char> pictureOf(int k) {
+  std::vector<unsigned char> rgba(kWidth * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      unsigned char* p = &rgba[(y * kWidth + x) * 4];
+      const bool bar = x / 8 == k % 8;
+      p[0] = bar ? 255 : static_cast<unsigned char>(20 * k);
+      p[1] = bar ? 255 : static_cast<unsigned char>(y * 4);  // brighter towards the top
+      p[2] = bar ? 255 : 60;
+      p[3] = 255;
+    }
+  return rgba;
+}
+
+// The same picture as RGB, top row first (as a decoder gives it).
+std::vector<uint8_t> rgbTopDown(const std::vector<unsigned char>& rgba) {
+  std::vector<uint8_t> rgb(kWidth * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(y * kWidth + x) * 3 + c] = rgba[((kHeight - 1 - y) * kWidth + x) * 4 + c];
+  return rgb;
+}
+
+// `frames` stereo frames of a 440 Hz tone, left loud, right quiet.
+std::vector<int16_t> toneOf(int frames, long long first) {
+  std::vector<int16_t> samples(frames * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double v = std::sin(2.0 * M_PI * 440.0 * static_cast<double>(first + i) / 44100.0);
+    samples[2 * i] = static_cast<int16_t>(16000 * v);
+    samples[2 * i + 1] = static_cast<int16_t>(4000 * v);
+  }
+  return samples;
+}
+
+ExportFormat smallFormat(int fps = 30) {
+  ExportFormat f;
+  f.width = kWidth;
+  f.height = kHeight;
+  f.framesPerSecond = fps;
+  return f;
+}
+
+// Writes `frames` pictures with a frame's sound each; true when finished.
+bool writeShow(ExportSink* sink, int frames, int fps) {
+  const int span = 44100 / fps;
+  for (int k = 0; k < frames; ++k) {
+    const std::vector<int16_t> sound = toneOf(span, static_cast<long long>(k) * span);
+    if (!sink->addSound(sound.data(), span)) return false;
+    if (!sink->addPicture(pictureOf(k).data())) return false;
+  }
+  return sink->finish();
+}
+
+class ExportSinkTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  char why[512] = {};
+};
+
+TEST(ExportKindTest, TheNameChoosesTheOutput) {
+  const struct {
+    const char* name;
+    ExportKind kind;
+  } cases[] = {
+      {"show.mp4", ExportKind::kMp4},       {"/a/b/Show.MP4", ExportKind::kMp4},  {"show.mkv", ExportKind::kMatroska},
+      {"frames/", ExportKind::kFrameFolder}, {"a/b/", ExportKind::kFrameFolder}, {"show.avi", ExportKind::kNone},
+      {"show", ExportKind::kNone},           {"dir.mp4/show", ExportKind::kNone}, {".mp4", ExportKind::kNone},
+      {"a/.mp4", ExportKind::kNone},         {"/", ExportKind::kNone},            {"", ExportKind::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exportKindOf(c.name), c.kind) << c.name;
+}
+
+TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
+  for (const char* name : {"show.mp4", "show.mkv"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 30, 30)) << sink->error();
+    closeExportSink(sink);
+    EXPECT_FALSE(exists(std::string(name) + ".partial")) << name;
+    const VideoProbe probe = probeVideo(name);
+    ASSERT_TRUE(probe.opened) << probe.error;
+    EXPECT_EQ(probe.videoStreams, 1) << name;
+    EXPECT_EQ(probe.soundStreams, 1) << name;
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_EQ(probe.soundCodec, "aac");
+    EXPECT_EQ(probe.width, kWidth);
+    EXPECT_EQ(probe.height, kHeight);
+    EXPECT_NEAR(probe.framesPerSecond, 30.0, 0.01) << name;
+    ASSERT_EQ(probe.pictures.size(), 30u) << name;
+    for (int k : {0, 7, 29})
+      EXPECT_LT(meanDifference(probe.pictures[k], rgbTopDown(pictureOf(k))), 4.0) << name << " frame " << k;
+    EXPECT_GT(meanDifference(probe.pictures[3], rgbTopDown(pictureOf(4))), 10.0) << "the frames are told apart";
+    // One second of sound; the encoder adds at most two frames of priming.
+    EXPECT_EQ(probe.soundRate, 44100);
+    EXPECT_EQ(probe.soundChannels, 2);
+    const double seconds = static_cast<double>(probe.sound.size()) / 2 / 44100;
+    EXPECT_NEAR(seconds, 1.0, 2048.0 / 44100) << name;
+    double left = 0.0, right = 0.0;
+    for (size_t i = 0; i + 1 < probe.sound.size(); i += 2) {
+      left += std::fabs(probe.sound[i]);
+      right += std::fabs(probe.sound[i + 1]);
+    }
+    EXPECT_GT(left, 2.0 * right) << "the channels keep their order";
+    EXPECT_GT(left / (probe.sound.size() / 2), 0.2) << "the tone is heard";
+  }
+}
+
+TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
+  ExportSink* sink = openExportSink("frames/", smallFormat(), why, sizeof why);
+  ASSERT_NE(sink, nullptr) << why;
+  ASSERT_TRUE(writeShow(sink, 5, 25)) << sink->error();
+  closeExportSink(sink);
+  EXPECT_FALSE(exists("frames.partial"));
+  for (int k = 0; k < 5; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frames/frame-%06d.png", k);
+    Picture p;
+    bool alpha = true;
+    ASSERT_TRUE(readPng(name, &p, &alpha)) << name;
+    EXPECT_EQ(p.width, kWidth);
+    EXPECT_EQ(p.height, kHeight);
+    // The top-right pixel (away from the bar) is the top row's, not GL's
+    // first row.
+    const auto* rgba = static_cast<const unsigned char*>(p.pixels);
+    EXPECT_EQ(rgba[(kWidth - 1) * 4 + 1], (kHeight - 1) * 4) << name;
+    freePicture(&p);
+  }
+  EXPECT_FALSE(exists("frames/frame-000005.png"));
+  const std::string wav = readWholeFile("frames/music.wav");
+  ASSERT_EQ(wav.size(), 44u + 5 * 1764 * 4);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  auto u32 = [&wav](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(wav[at])) | static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 3])) << 24;
+  };
+  EXPECT_EQ(u32(4), wav.size() - 8);
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u32(40), 5u * 1764 * 4);
+  EXPECT_EQ(wav[22], 2) << "stereo";
+  EXPECT_EQ(wav[34], 16) << "16-bit";
+}
+
+TEST_F(ExportSinkTest, WhatCannotBeOpenedSaysWhyAndLeavesNothing) {
+  writeWholeFile("plain", "a file, not a folder");
+  mkdir("full", 0755);
+  writeWholeFile("full/keep.txt", "mine");
+  const struct {
+    const char* target;
+    int width, height;
+    const char* why;
+  } cases[] = {
+      {"missing/show.mp4", 64, 48, "cannot write missing/show.mp4: No such file or directory"},
+      {"plain/show.mkv", 64, 48, "cannot write plain/show.mkv: Not a directory"},
+      {"odd.mp4", 63, 48, "cannot encode odd.mp4: H.264 needs an even width and height, not 63x48"},
+      {"full/", 64, 48, "cannot write full/: the folder is not empty"},
+      {"missing/frames/", 64, 48, "cannot write missing/frames/: No such file or directory"},
+      {"show.avi", 64, 48, "show.avi: the name must end in .mp4, .mkv or /"},
+  };
+  for (const auto& c : cases) {
+    ExportFormat f = smallFormat();
+    f.width = c.width;
+    f.height = c.height;
+    why[0] = '\0';
+    EXPECT_EQ(openExportSink(c.target, f, why, sizeof why), nullptr) << c.target;
+    EXPECT_STREQ(why, c.why);
+  }
+  EXPECT_FALSE(exists("odd.mp4"));
+  EXPECT_FALSE(exists("odd.mp4.partial"));
+  EXPECT_EQ(readWholeFile("full/keep.txt"), "mine");
+}
+
+TEST_F(ExportSinkTest, AnExportClosedBeforeItsEndLeavesNothing) {
+  for (const char* name : {"show.mp4", "frames/"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(sink->addPicture(pictureOf(k).data()));
+    closeExportSink(sink);
+  }
+  for (const char* left : {"show.mp4", "show.mp4.partial", "frames", "frames.partial"})
+    EXPECT_FALSE(exists(left)) << left;
+}
+
+// A full disk, made by a file-size limit: the writes fail with EFBIG.
+TEST_F(ExportSinkTest, AFullDiskFailsTheExportWithItsReasonAndLeavesNothing) {
+  struct rlimit previous {};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, SIG_IGN);
+  for (const char* name : {"show.mkv", "frames/"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    struct rlimit small = previous;
+    small.rlim_cur = 20000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool finished = writeShow(sink, 60, 30);
+    const std::string error = sink->error();
+    closeExportSink(sink);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_FALSE(finished) << name;
+    EXPECT_NE(error.find("File too large"), std::string::npos) << name << ": " << error;
+    EXPECT_EQ(error.find("writing "), 0u) << error;
+  }
+  signal(SIGXFSZ, SIG_DFL);
+  for (const char* left : {"show.mkv", "show.mkv.partial", "frames", "frames.partial"})
+    EXPECT_FALSE(exists(left)) << left;
+}
+
+TEST_F(ExportSinkTest, AnInterruptedFolderOfAnEarlierRunIsReplaced) {
+  mkdir("frames.partial", 0755);
+  writeWholeFile("frames.partial/frame-000000.png", "old");
+  writeWholeFile("frames.partial/music.wav", "old");
+  ExportSink* sink = openExportSink("frames/", smallFormat(), why, sizeof why);
+  ASSERT_NE(sink, nullptr) << why;
+  ASSERT_TRUE(writeShow(sink, 1, 30)) << sink->error();
+  closeExportSink(sink);
+  EXPECT_NE(readWholeFile("frames/music.wav"), "old");
+  EXPECT_FALSE(exists("frames.partial"));
+}
+
+}  // namespace

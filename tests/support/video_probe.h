@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Reading back what an export wrote, through FFmpeg's own decoders: the
+// streams a file holds, its pictures as RGB and its sound as samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct VideoProbe {
+  bool opened = false;
+  std::string error;
+  int videoStreams = 0, soundStreams = 0;
+  std::string videoCodec, soundCodec;  // FFmpeg's codec names: "h264", "aac"
+  int width = 0, height = 0;
+  double framesPerSecond = 0.0;
+  std::vector<std::vector<uint8_t>> pictures;  // every decoded picture, RGB, top row first
+  int soundRate = 0, soundChannels = 0;
+  std::vector<float> sound;  // decoded samples, interleaved
+};
+
+// Decodes the whole file (small test files only).
+VideoProbe probeVideo(const std::string& path);
+
+// Mean absolute difference of two RGB pictures of the same size, 0..255.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
