@@ -29,6 +29,8 @@ packages=(
   # the validators of the desktop entry and AppStream metadata, the manual
   # page reader
   dpkg-dev desktop-file-utils appstream man-db groff-base
+  # the 3D editor whose exporter add-on (tools/blender) the tests run headless
+  blender
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

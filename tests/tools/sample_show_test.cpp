@@ -29,6 +29,11 @@ void collect(const std::string& dir, const std::string& prefix, std::map<std::st
 
 bool generate(const std::string& dir) { return std::system((std::string(DEMOGEN_BINARY) + " " + dir).c_str()) == 0; }
 
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
 struct Picture8 {
   int width = 0, height = 0;
   std::vector<unsigned char> rgba;
@@ -103,6 +108,24 @@ TEST_F(SampleShowTest, ShowPassesTheCheckAndEveryLayoutShowsItsOwnPicture) {
       EXPECT_GT(meanDifference(shots[i], shots[j]), 8.0) << frames[i] << " and " << frames[j] << " look alike";
   const std::string log = readWholeFile("show/program.log");
   EXPECT_EQ(log.find("glError"), std::string::npos);
+}
+
+// --fixed writes what every show needs under its fixed names and nothing
+// of the sample demo's own (the Blender exporter puts a scene of its own
+// around these); and the same bytes as the whole demo has.
+TEST_F(SampleShowTest, FixedPartsAloneAreTheWholeDemosFixedFiles) {
+  ASSERT_EQ(std::system((std::string(DEMOGEN_BINARY) + " --fixed fixed").c_str()), 0);
+  ASSERT_TRUE(generate("whole"));
+  const char* fixedNames[] = {"DATA/LOADER.JPG", "DATA/FONT.GIF",        "flare/CANDLE.JPG", "flare/FAR1.GIF",
+                              "flare/NEAR13.GIF", "DATA/butts/crest2.jpg", "DATA/panel0.png",  "DATA/ex_clicked.png",
+                              "DATA/butts/10.png", "DATA/butts/cursor.png", "DATA/endcv2.jpg",  "msx/TUNE00.XM",
+                              "msx/TUNE10.XM"};
+  for (const char* name : fixedNames) {
+    ASSERT_TRUE(exists(std::string("fixed/") + name)) << name;
+    EXPECT_TRUE(readWholeFile(std::string("fixed/") + name) == readWholeFile(std::string("whole/") + name)) << name;
+  }
+  for (const char* name : {"timeline.mx", "scenes", "layouts", "scripts", "DATA/ROCK.JPG", "DATA/SKY0.JPG", "models"})
+    EXPECT_FALSE(exists(std::string("fixed/") + name)) << name << " is not a fixed part";
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ const char* tuneTitle(int index);
 // folders it needs. Paths inside the show are the names the show uses.
 void writeTunes(const std::string& root);           // msx/TUNE00.XM .. msx/TUNE10.XM
 void writePictures(const std::string& root);        // every picture the show and the panel use
+// The pictures every show needs under their fixed names: the loader, the
+// font, the lens flares and the panel's (no scene textures, no sky).
+void writeFixedPictures(const std::string& root);
 void writeCharacterModels(const std::string& root); // the animated figures' model files
 void writeShow(const std::string& root);            // scenes, scene scripts, texinfo files, layouts, timeline.mx
 

@@ -40,9 +40,13 @@ void savePicture(const std::string& root, const std::string& name, const Bytes& 
   writeFileBytes(root + "/" + name, bytes.data(), bytes.size());
 }
 
-void writePictures(const std::string& root) {
+void writeFixedPictures(const std::string& root) {
   writeStartupPictures(root);
   writePanelPictures(root);
+}
+
+void writePictures(const std::string& root) {
+  writeFixedPictures(root);
   writeSceneTextures(root);
   writeSkyPictures(root);
 }
