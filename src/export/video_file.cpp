@@ -51,7 +51,11 @@ class VideoFile final : public ExportSink {
   bool addPicture(const unsigned char* rgba) override;
   bool addSound(const int16_t* samples, int frames) override;
   bool finish() override;
-  const char* error() const override { return why_; }
+  // The reason is written once, by whichever thread fails first.
+  const char* error() const override {
+    std::lock_guard<std::mutex> hold(lock_);
+    return why_;
+  }
   ExportCosts costs() const override {
     std::lock_guard<std::mutex> hold(lock_);
     return costs_;
