@@ -39,6 +39,9 @@ class GlDriver {
 
   void setDefaultState();
   void resetTextureUnits();
+  // Clears depth (within the scissor box, when the scissor test is on) and
+  // stencil together; see gl_state.cpp for why never depth alone.
+  void clearDepth();
   // The GL texture of a picture file with a material's alpha rule and
   // settings, shared with earlier requests for the same file and settings;
   // 0 when the file cannot be read. lastTextureWidth/Height then hold the

@@ -120,7 +120,7 @@ void PLAYER_3DS::prepareView(bool switchFogOn) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  g_driver->clearDepth();
 }
 
 void PLAYER_3DS::sortDrawList() {

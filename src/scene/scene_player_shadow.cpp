@@ -207,7 +207,7 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  g_driver->clearDepth();
 
   cullAgainst(emitterView, false);
   sortDrawList();
