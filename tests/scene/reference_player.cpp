@@ -101,7 +101,9 @@ void drawFrame(const Lib3dsCamera* camera, const std::vector<GLuint>& lists, int
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(camera->fov, static_cast<double>(width) / height, camera->near_range, camera->far_range);
+  // The program's projection (a square one stretched over the window), so
+  // that both players shade the same pixels.
+  gluPerspective(camera->fov, 1.0, std::max(camera->near_range, 1.0f), camera->far_range);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(camera->position[0], camera->position[1], camera->position[2], camera->target[0], camera->target[1],
