@@ -130,6 +130,18 @@ void Material::syncTexinfo(const char* path, int mode) {
   }
 }
 
+// Opaque means the blend is "source alpha, one minus source alpha" and the
+// alpha rule solid or cut-out. Lit, a textured material's colour has alpha
+// 1 and a solid picture the material's alpha byte, 255 only for exactly 1
+// (a larger value wraps); an untextured one's alpha is clamped to 1. Not
+// cut-outs: filtering leaves partial alpha at their edges that passes the
+// alpha test. Not a texture copied from a frame: it holds whatever alpha
+// that frame had. Not wire frames: llvmpipe draws a line's pixels
+// differently without blending.
+bool Material::drawsFullAlpha() const {
+  return opaque == 1 && stencil == 0 && Alpha == 1.0f && frameCopy == 0 && WireFrame == 0;
+}
+
 void Material::writeTexinfo(FILE* file) const { ::writeTexinfo(file, *this); }
 
 void Material::load() {

@@ -223,6 +223,7 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);  // nothing reaches the colour buffer; the default state puts it back
   drawCasters();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   GL_ERROR_CHECK();
