@@ -49,6 +49,9 @@ class GlDriver {
   unsigned loadTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   // Drops one reference; the last one deletes the texture.
   void releaseTexture(unsigned texture);
+  // True when the texture holds a picture's own alpha channel (a PNG with
+  // alpha), which the material's alpha rule did not make.
+  bool keepsPictureAlpha(unsigned texture) const;
   bool swapBuffers();
   void shutdown();
 
@@ -72,7 +75,7 @@ class GlDriver {
   void loadRegisterCombiners();
   void setHints();
   unsigned findCachedTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
-  void cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
+  CachedTexture* cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   void uploadPng(const char* name, Picture* picture, bool hasAlpha, int alphaCalc, float alpha, int mipMap,
                  int maxSize);
   bool shutDown_ = false;

@@ -41,17 +41,23 @@ class UnchangedFrameTest : public ::testing::Test {
   UnchangedFrameTest() : gl(kWidth, kHeight) {}
 
   // From the back: a solid textured floor and wall, a lit untextured box, a
-  // cut-out grid and a wire cage in front of them, a pane of glass.
+  // cut-out grid, a decal with alpha of its own and a wire cage in front of
+// them, a pane of glass.
   PLAYER_3DS* loadRoom() {
     std::system("mkdir -p DATA");
     writeChecker("DATA/tiles.bmp", 0xC08040, 0x305080);
     writeChecker("DATA/grid.bmp", 0xFFFFFF, 0x000000);
+    std::vector<uint8_t> decal;  // red, its own alpha rising from left to right
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) decal.insert(decal.end(), {255, 40, 40, static_cast<uint8_t>(x * 36)});
+    writePng("DATA/decal.png", 8, 8, 4, decal);
     writeWholeFile("room.TEX", texinfoBlock("Tiles", "tiles.bmp", "TEX_SOLID") +
                                    texinfoBlock("Plain", "", "TEX_SOLID") +
                                    texinfoBlock("Grid", "grid.bmp", "TEX_STENCIL") +
+                                   texinfoBlock("Decal", "decal.png", "TEX_SOLID") +
                                    texinfoBlock("Cage", "", "TEX_SOLID", "\"WireFrame\" \"<1>\"\n"));
     SceneBuilder b;
-    for (const char* name : {"Tiles", "Plain", "Grid", "Cage"}) b.material(name, {0.8f, 0.7f, 0.6f});
+    for (const char* name : {"Tiles", "Plain", "Grid", "Decal", "Cage"}) b.material(name, {0.8f, 0.7f, 0.6f});
     b.material("Glass", {0.3f, 0.6f, 1.0f}, "", 0.5f);
     const std::vector<float> texels = {0, 0, 4, 0, 4, 4, 0, 4};
     b.mesh("Floor", {-10, -10, -2, 10, -10, -2, 10, 10, -2, -10, 10, -2}, {0, 1, 2, 0, 2, 3}, "Tiles",
@@ -61,6 +67,8 @@ class UnchangedFrameTest : public ::testing::Test {
     b.cube("Box", {-3, 2, 0}, 3.0f, "Plain");
     b.mesh("Grid", {-2, -1, -2, 5, -1, -2, 5, -1, 4, -2, -1, 4}, {0, 2, 1, 0, 3, 2}, "Grid", {{0, {0, 0, 0}}},
            {0, 0, 3, 0, 3, 3, 0, 3});
+    b.mesh("Decal", {-8, 5, 0, -1, 5, 0, -1, 5, 6, -8, 5, 6}, {0, 2, 1, 0, 3, 2}, "Decal", {{0, {0, 0, 0}}},
+           {0, 0, 1, 0, 1, 1, 0, 1});
     b.cube("Cage", {4, 1, 0}, 2.5f, "Cage");
     b.mesh("Pane", {-6, -3, -2, 0, -3, -2, 0, -3, 3, -6, -3, 3}, {0, 2, 1, 0, 3, 2}, "Glass");
     b.camera("Cam", {{0, {2, -16, 6}}}, {0, 2, 0}, 60.0f);
@@ -88,7 +96,7 @@ TEST_F(UnchangedFrameTest, OpaqueMeshesWithoutBlendingGiveTheSameFrame) {
   PLAYER_3DS* p = loadRoom();
   EXPECT_TRUE(p->findMaterial("Tiles")->drawsFullAlpha());
   EXPECT_TRUE(p->findMaterial("Plain")->drawsFullAlpha());
-  for (const char* keeps : {"Grid", "Cage", "Glass"}) EXPECT_FALSE(p->findMaterial(keeps)->drawsFullAlpha()) << keeps;
+  for (const char* keeps : {"Grid", "Decal", "Cage", "Glass"}) EXPECT_FALSE(p->findMaterial(keeps)->drawsFullAlpha()) << keeps;
   const std::vector<unsigned char> shortcut = frame(p);
   EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending is put back after the opaque meshes";
   for (int i = 1; i < p->materialCount; ++i) p->materials[i]->frameCopy = 1;
