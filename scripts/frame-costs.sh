@@ -23,7 +23,7 @@ export SDL_VIDEODRIVER=offscreen
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$reference" --write-scenes "$work"
+(cd "$work" && "$reference" --write-scenes .)
 demo="$work/demo"
 "$demogen" "$demo" > /dev/null
 
@@ -39,7 +39,8 @@ for size in 640x480 1024x768; do
   for scene in small large; do
     : > "$work/ref" && : > "$work/vx"
     for _ in $(seq "$repeats"); do
-      "$reference" "$work/$scene.3ds" "$width" "$height" "$frames" | awk '{print $6, $2}' >> "$work/ref"
+      # From the scratch folder: the driver writes its log where it runs.
+      (cd "$work" && "$reference" "$scene.3ds" "$width" "$height" "$frames") | awk '{print $6, $2}' >> "$work/ref"
       "$program" -C "$work" --preview "$scene.3ds" --headless --fixed-step --frames "$frames" --mode "$size" \
         --stats | stats_row "$scene.3ds" >> "$work/vx"
     done
