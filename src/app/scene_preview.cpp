@@ -77,7 +77,7 @@ void previewFrame() {
   g_driver->setDefaultState();
   glViewport(0, 0, g_driver->width, g_driver->height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);  // the depth buffer is cleared by setupView
   g_scene->animate(sceneTime);
   g_scene->setupView();
   g_scene->renderObjects();

@@ -115,6 +115,13 @@ void GlDriver::setDefaultState() {
   glLineWidth(1.0f);
 }
 
+// Depth and stencil share one 32-bit word per pixel. Clearing the depth
+// alone makes Mesa's software rasterizer keep the stencil byte of every
+// pixel (a read-modify-write pass over the buffer, the costliest part of a
+// small scene's frame), while clearing both is a plain fill. Nothing keeps
+// stencil across a depth clear: the one pass that uses it clears it first.
+void GlDriver::clearDepth() { glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
 void GlDriver::resetTextureUnits() {
   glext::glActiveTextureARB(GL_TEXTURE1_ARB);
   glDisable(GL_TEXTURE_2D);

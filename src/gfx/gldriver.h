@@ -40,6 +40,9 @@ class GlDriver {
 
   void setDefaultState();
   void resetTextureUnits();
+  // Clears depth (within the scissor box, when the scissor test is on) and
+  // stencil together; see gl_state.cpp for why never depth alone.
+  void clearDepth();
   // The GL texture of a picture file with a material's alpha rule and
   // settings, shared with earlier requests for the same file and settings;
   // 0 when the file cannot be read. lastTextureWidth/Height then hold the
@@ -47,6 +50,9 @@ class GlDriver {
   unsigned loadTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   // Drops one reference; the last one deletes the texture.
   void releaseTexture(unsigned texture);
+  // True when the texture holds a picture's own alpha channel (a PNG with
+  // alpha), which the material's alpha rule did not make.
+  bool keepsPictureAlpha(unsigned texture) const;
   // Shows the frame drawn; a frame drawn offscreen stays where it is.
   bool swapBuffers();
   // Makes the frame just drawn the source of pixel reads and texture
@@ -82,7 +88,7 @@ class GlDriver {
   void loadRegisterCombiners();
   void setHints();
   unsigned findCachedTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
-  void cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
+  CachedTexture* cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   void uploadPng(const char* name, Picture* picture, bool hasAlpha, int alphaCalc, float alpha, int mipMap,
                  int maxSize);
   bool shutDown_ = false;

@@ -131,6 +131,18 @@ void Material::syncTexinfo(const char* path, int mode) {
   }
 }
 
+// Opaque means the blend is "source alpha, one minus source alpha" and the
+// alpha rule solid or cut-out. Lit, a textured material's colour has alpha
+// 1 and a solid picture the material's alpha byte, 255 only for exactly 1
+// (a larger value wraps), unless it is a PNG with alpha of its own; an
+// untextured one's alpha is clamped to 1. Not cut-outs: filtering leaves
+// partial alpha at their edges that passes the alpha test. Not a texture
+// copied from a frame: it holds whatever alpha that frame had. Not wire
+// frames: llvmpipe draws a line's pixels differently without blending.
+bool Material::drawsFullAlpha() const {
+  return opaque == 1 && stencil == 0 && Alpha == 1.0f && frameCopy == 0 && pictureAlpha == 0 && WireFrame == 0;
+}
+
 void Material::writeTexinfo(FILE* file) const { ::writeTexinfo(file, *this); }
 
 void Material::load() {
@@ -139,6 +151,7 @@ void Material::load() {
                ? 1
                : 0;
   stencil = (opaque == 1 && AlphaCalc == TEX_STENCIL) ? 1 : 0;
+  pictureAlpha = 0;
   if (Textured == 0) return;
   if (std::strlen(BaseName) < 4) FATAL("Internal error !");
   if (!isFrameList(BaseName)) {
@@ -150,6 +163,7 @@ void Material::load() {
     baseFrames = loadFrameList(BaseName, *this, Repeat, &baseFrameCount, &textureWidth, &textureHeight);
     BaseBind = baseFrames[0];
   }
+  notePictureAlpha(BaseBind, baseFrames, baseFrameCount);
   if (EnvMapped == 0) return;
   if (EnviName[0] == '\0') std::memcpy(EnviName, BaseName, sizeof EnviName);
   if (std::strlen(EnviName) < 4) FATAL("Internal error !");
@@ -160,6 +174,13 @@ void Material::load() {
     enviFrames = loadFrameList(EnviName, *this, 1, &enviFrameCount, nullptr, nullptr);
     EnviBind = enviFrames[0];
   }
+  notePictureAlpha(EnviBind, enviFrames, enviFrameCount);
+}
+
+void Material::notePictureAlpha(unsigned texture, const unsigned* frames, int frameCount) {
+  if (g_driver->keepsPictureAlpha(texture)) pictureAlpha = 1;
+  for (int i = 0; frames != nullptr && i < frameCount; ++i)
+    if (g_driver->keepsPictureAlpha(frames[i])) pictureAlpha = 1;
 }
 
 void Material::unload() {

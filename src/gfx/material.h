@@ -72,6 +72,14 @@ class Material : public TexInfo {
   unsigned BaseBind = 0, EnviBind = 0;  // GL textures in use now
   int opaque = 0;   // writes depth and may be culled
   int stencil = 0;  // opaque cut-out drawn with the alpha test
+  int frameCopy = 0;  // 1: the texture is copied from a rendered frame, alpha and all
+  int pictureAlpha = 0;  // 1: a texture keeps its picture's own alpha (GlDriver::keepsPictureAlpha)
+
+  // Every fragment a lit mesh draws with this material has alpha exactly
+  // 1, so its "source alpha, one minus source alpha" blend gives the
+  // fragment unchanged and can be left off: the frame is the same, without
+  // reading it back.
+  bool drawsFullAlpha() const;
 
  private:
   float animationPhase(float time) const;
@@ -79,6 +87,7 @@ class Material : public TexInfo {
   void applyTextured() const;
   void applyUntextured() const;
   void applyBlendAndDepth() const;
+  void notePictureAlpha(unsigned texture, const unsigned* frames, int frameCount);
   void applyCullingAndPolygonMode() const;
 };
 

@@ -19,6 +19,7 @@ struct CachedTexture {
   int repeat;
   float alpha;  // 0..1
   int width, height;  // the size the load reported, reported again on every hit
+  int keepsPictureAlpha;  // 1: a PNG's own alpha channel, not the material's alpha rule
   CachedTexture* next;
 };
 

@@ -148,7 +148,7 @@ unsigned GlDriver::findCachedTexture(const char* name, int alphaCalc, int mipMap
   return 0;
 }
 
-void GlDriver::cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha) {
+CachedTexture* GlDriver::cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha) {
   CachedTexture* record = static_cast<CachedTexture*>(TRACKED_MALLOC(sizeof(CachedTexture)));
   if (record == nullptr) FATAL("Null pointer !");
   record->refCount = 1;
@@ -160,9 +160,11 @@ void GlDriver::cacheTexture(unsigned texture, const char* name, int alphaCalc, i
   record->alpha = alpha;
   record->width = lastTextureWidth;
   record->height = lastTextureHeight;
+  record->keepsPictureAlpha = 0;
   CachedTexture** tail = &textureCache;
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = record;
+  return record;
 }
 
 unsigned GlDriver::loadTexture(const char* name, int alphaCalc, int mipMap, int repeat, float alpha) {
@@ -213,7 +215,7 @@ unsigned GlDriver::loadTexture(const char* name, int alphaCalc, int mipMap, int 
     TRACKED_FREE(rgba);
   }
   freePicture(&picture);
-  cacheTexture(texture, name, alphaCalc, mipMap, repeat, alpha);
+  cacheTexture(texture, name, alphaCalc, mipMap, repeat, alpha)->keepsPictureAlpha = hasAlpha ? 1 : 0;
   return texture;
 }
 
@@ -240,6 +242,12 @@ void GlDriver::uploadPng(const char* name, Picture* picture, bool hasAlpha, int 
     writeLog("\n PROGRAM: -- WARNING: Texture %s will be rescaled ( %i %i ) !", name, storedWidth, storedHeight);
   lastTextureWidth = storedWidth;
   lastTextureHeight = storedHeight;
+}
+
+bool GlDriver::keepsPictureAlpha(unsigned texture) const {
+  for (const CachedTexture* t = textureCache; t != nullptr; t = t->next)
+    if (t->texture == texture) return t->keepsPictureAlpha == 1;
+  return false;
 }
 
 void GlDriver::releaseTexture(unsigned texture) {

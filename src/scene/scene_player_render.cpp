@@ -121,7 +121,7 @@ void PLAYER_3DS::prepareView(bool switchFogOn) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  g_driver->clearDepth();
 }
 
 void PLAYER_3DS::sortDrawList() {
@@ -149,9 +149,12 @@ void PLAYER_3DS::cullAgainst(const Camera& camera, bool withDistances) {
 
 // Draws the visible entries whose material `select` accepts, in draw-list
 // order, applying a material only when the next one draws differently.
+// Blending is left off for lit meshes whose every fragment is opaque (see
+// Material::drawsFullAlpha) and put back for the rest as it was.
 void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
   const float t = currentFrame;
   Material* current = nullptr;
+  bool blendingLeftOff = false;
   for (int i = 0; i < objectCount; ++i) {
     const DrawEntry& e = drawList[i];
     if (!e.visible || !select(e.object->material)) continue;
@@ -159,6 +162,14 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
     if (current == nullptr || current->equals(m, t, t) == 0) {
       current = m;
       current->apply(t);
+    }
+    const bool fullAlpha = !e.object->isCustom && !(e.object->flags & OBJ_NOLIGHT) && current->drawsFullAlpha();
+    if (fullAlpha && !blendingLeftOff && glIsEnabled(GL_BLEND)) {
+      glDisable(GL_BLEND);
+      blendingLeftOff = true;
+    } else if (!fullAlpha && blendingLeftOff) {
+      glEnable(GL_BLEND);
+      blendingLeftOff = false;
     }
     if (e.object->flags & OBJ_NOLIGHT) {
       glDisable(GL_LIGHTING);
@@ -168,6 +179,7 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
       e.object->draw(0, t);
     }
   }
+  if (blendingLeftOff) glEnable(GL_BLEND);
 }
 
 void PLAYER_3DS::renderObjects() {

@@ -208,7 +208,7 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  g_driver->clearDepth();
 
   cullAgainst(emitterView, false);
   sortDrawList();
@@ -224,6 +224,7 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);  // nothing reaches the colour buffer; the default state puts it back
   drawCasters();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   GL_ERROR_CHECK();

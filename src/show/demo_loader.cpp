@@ -24,6 +24,9 @@ Material* showLoaderPicture() {
   glDepthMask(GL_FALSE);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  // Opaque: its blend would leave every pixel as drawn (Material::drawsFullAlpha).
+  const bool opaque = loader->drawsFullAlpha();
+  if (opaque) glDisable(GL_BLEND);
   for (int i = 0; i < kLoaderDraws; ++i) {
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
@@ -37,5 +40,6 @@ Material* showLoaderPicture() {
     glEnd();
     g_driver->swapBuffers();
   }
+  if (opaque) glEnable(GL_BLEND);
   return loader;
 }

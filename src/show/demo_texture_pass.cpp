@@ -48,6 +48,7 @@ void setLayerAlpha(const Layout& layout, int k, float t, Material* m) {
 }
 
 void copyIntoTexture(Material* m) {
+  m->frameCopy = 1;
   m->apply(0.0f);
   g_driver->setDefaultState();
   g_driver->readFromDrawnBuffer();

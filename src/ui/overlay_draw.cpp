@@ -19,9 +19,14 @@ constexpr float kLogoGone = 750.0f;
 constexpr float kFadeFrames = 150.0f;
 constexpr float kButtonPictureAlpha = 0.75f;
 
+// An opaque picture at full strength covers the frame without blending
+// (its blend would give every pixel unchanged; see Material::drawsFullAlpha).
 void fullScreen(Material* picture, float alpha, int fade) {
   beginOverlayPicture(picture, 1);
+  const bool covers = alpha >= 1.0f && picture->drawsFullAlpha();
+  if (covers) glDisable(GL_BLEND);
   drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+  if (covers) glEnable(GL_BLEND);
 }
 
 // The logo is drawn as a brightness fade (its blend adds to what lies
