@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/export_run.h"
 
-#include <GL/gl.h>
-
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -118,9 +116,10 @@ int exportShow(const ExportOptions& options, OffscreenTarget* target) {
     const double before = platform::clockMs();
     demoFrame();
     if (playbackFinished != 0) break;
-    // The read waits for the drawing anyway; finishing first keeps the two
-    // apart in the speed report.
-    glFinish();
+    // No glFinish here: the GL may still be drawing this frame while the
+    // previous one is collected, so "reading back" in the speed report
+    // includes waiting for the GL (finishing first made exports a seventh
+    // slower).
     const double drawn = platform::clockMs();
     const unsigned char* pixels = readOffscreenFrame(target);
     costs.rendering += drawn - before;
