@@ -84,6 +84,14 @@ void startGraphics() {
   }
 }
 
+// The window and the video subsystem, last of all.
+void closeWindow() {
+  platform::registerWindowProcedure(nullptr);
+  platform::destroyWindow(mainWindow);
+  mainWindow = nullptr;
+  platform::shutdownVideo();
+}
+
 void shutDown(bool preview) {
   logMemoryWasted();
   if (preview)
@@ -94,10 +102,7 @@ void shutDown(bool preview) {
   while (platform::showCursor(true) < 0) {
   }
   allocReport();
-  platform::registerWindowProcedure(nullptr);
-  platform::destroyWindow(mainWindow);
-  mainWindow = nullptr;
-  platform::shutdownVideo();
+  closeWindow();
   writeLog("\n Program finished normaly !");
 }
 
@@ -174,10 +179,7 @@ int runProgram(int argc, const char* const* argv) {
     exportPicture = startExportPicture(options.exporting);
     if (exportPicture == nullptr) {
       destroyGlDriver();
-      platform::registerWindowProcedure(nullptr);
-      platform::destroyWindow(mainWindow);
-      mainWindow = nullptr;
-      platform::shutdownVideo();
+      closeWindow();
       return 2;
     }
   }

@@ -69,7 +69,7 @@ class VideoFile final : public ExportSink {
   bool encodeSound(const int16_t* samples, int frames);
   bool sendFrame(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
   bool fail(const char* what, int code);
-  bool push(const Job& job);
+  bool push(Job::Kind kind, int slot, const int16_t* sound, int frames);
   void stopWorker();
   void abandon();
 
@@ -246,14 +246,17 @@ bool VideoFile::openSoundEncoder(char* why, int whySize) {
 
 // ---------------------------------------------------------------- main thread
 
-bool VideoFile::push(const Job& job) {
+// Queues a job, waiting for room; a sound job's samples are copied into
+// the slot's own buffer.
+bool VideoFile::push(Job::Kind kind, int slot, const int16_t* sound, int frames) {
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [this] { return failed_ || jobCount_ < kJobSlots; });
   if (failed_) return false;
-  Job& slot = jobs_[(jobHead_ + jobCount_) % kJobSlots];
-  int16_t* sound = slot.sound;
-  slot = job;
-  slot.sound = sound;
+  Job& job = jobs_[(jobHead_ + jobCount_) % kJobSlots];
+  job.kind = kind;
+  job.slot = slot;
+  job.frames = frames;
+  if (sound != nullptr) std::memcpy(job.sound, sound, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
   ++jobCount_;
   changed_.notify_all();
   return true;
@@ -273,40 +276,19 @@ bool VideoFile::addPicture(const unsigned char* rgba) {
     pictureBusy_[slot] = true;
   }
   std::memcpy(pictures_[slot], rgba, static_cast<size_t>(format_.width) * static_cast<size_t>(format_.height) * 4);
-  Job job;
-  job.kind = Job::kPicture;
-  job.slot = slot;
-  return push(job);
+  return push(Job::kPicture, slot, nullptr, 0);
 }
 
 bool VideoFile::addSound(const int16_t* samples, int frames) {
-  while (frames > 0) {
-    const int n = frames < kSoundBlockFrames ? frames : kSoundBlockFrames;
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      changed_.wait(hold, [this] { return failed_ || jobCount_ < kJobSlots; });
-      if (failed_) return false;
-      Job& slot = jobs_[(jobHead_ + jobCount_) % kJobSlots];
-      slot.kind = Job::kSound;
-      slot.frames = n;
-      std::memcpy(slot.sound, samples, static_cast<size_t>(n) * 2 * sizeof(int16_t));
-      ++jobCount_;
-      changed_.notify_all();
-    }
-    samples += 2 * n;
-    frames -= n;
-  }
+  for (; frames > 0; samples += 2 * kSoundBlockFrames, frames -= kSoundBlockFrames)
+    if (!push(Job::kSound, 0, samples, frames < kSoundBlockFrames ? frames : kSoundBlockFrames)) return false;
   return true;
 }
 
 void VideoFile::stopWorker() {
   if (!worker_.joinable()) return;
-  Job end;
-  end.kind = Job::kEnd;
-  if (!push(end)) {
-    std::lock_guard<std::mutex> hold(lock_);
-    changed_.notify_all();
-  }
+  // After a failure the push is refused and the worker has stopped already.
+  push(Job::kEnd, 0, nullptr, 0);
   worker_.join();
 }
 
