@@ -135,6 +135,7 @@ GlObject* GlObject::createMesh(const char* name, int vertexCount, const float* v
     o->texCoords[2 * i + 1] = texels != nullptr ? -texels[2 * i + 1] : 0.0f;
   }
   o->toObjectSpace(vertices);
+  o->isFlat = findMeshPlane(o->vertices, vertexCount, &o->flatPlane) ? 1 : 0;
   o->computeNormals();
   o->worldMatrix = m;
   if (texels == nullptr) {
@@ -178,6 +179,7 @@ void GlObject::destroy(GlObject* object) {
 void GlObject::saveMorphCopies() {
   if (hasMorphCopies == 1 || isCustom) return;
   hasMorphCopies = 1;
+  isFlat = 0;
   morphVertices = trackedCopy(vertices, 4 * vertexCount);
   morphTexCoords = trackedCopy(texCoords, 2 * vertexCount);
   morphNormals = trackedCopy(normals, 4 * vertexCount);

@@ -13,6 +13,7 @@
 
 #include "math/math.h"
 #include "scene/scene_types.h"
+#include "scene/shadow_reach.h"
 
 class Material;
 
@@ -53,6 +54,10 @@ class GlObject {
   Material* material = nullptr;
   Matrix34 worldMatrix{};
   int flags = 0;  // OBJ_NOLIGHT, OBJ_NOSHADOW, OBJ_HIDDEN
+  // A mesh whose vertices all lie in one plane, and never move (a morphed
+  // mesh is not flat): the shadow pass can bound where it is darkened.
+  int isFlat = 0;
+  ReceiverPlane flatPlane{};
   char name[128] = {};
 
  private:

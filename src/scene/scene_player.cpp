@@ -240,6 +240,7 @@ PLAYER_3DS::~PLAYER_3DS() {
   for (GLuint t : {shadowTexture, rampTexture1D, rampTexture2D})
     if (t != 0) glDeleteTextures(1, &t);
   if (depthPixels != nullptr) TRACKED_FREE(depthPixels);
+  if (shadowBoxes != nullptr) TRACKED_FREE(shadowBoxes);
   for (int i = 0; i < materialCount; ++i) {
     if (materials[i] == nullptr) continue;
     materials[i]->unload();

@@ -58,6 +58,12 @@ class PLAYER_3DS {
   unsigned shadowTexture = 0, rampTexture1D = 0, rampTexture2D = 0;
   unsigned shadowInternalFormat = 0, shadowUploadFormat = 0, depthReadType = 0;
   Matrix4 emitterProjection{}, emitterModelview{};
+  // The shadow pass draws a flat receiver only where the map holds
+  // something nearer than it (see shadow_reach.h); tests turn this off to
+  // compare the pictures.
+  bool boundShadowReceivers = true;
+  static constexpr int kShadowBoxBudget = 256;  // boxes for all receivers of a frame
+  ScreenBox* shadowBoxes = nullptr;
 
   int materialCount = 0;
   Material** materials = nullptr;  // slot 0: the placeholder
@@ -96,6 +102,8 @@ class PLAYER_3DS {
   void drawSorted(bool (*select)(const Material* m));
   void setUpShadows();
   void drawCasters();
+  bool receivesShadow(const DrawEntry& e) const;
+  void boundReceivers(float alphaBias);
   void drawReceivers();
   void shadowPass8Bit(float alphaBias);
   void shadowPass16Bit(float alphaBias);

@@ -19,6 +19,7 @@
 #include "gfx/register_combiners.h"
 #include "scene/scene_player.h"
 #include "scene/shadow_combiners.h"
+#include "scene/shadow_reach.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ void PLAYER_3DS::setUpShadows() {
   g_driver->setDefaultState();
   depthPixels = static_cast<unsigned char*>(TRACKED_MALLOC(2 * s * s));
   if (depthPixels == nullptr) FATAL("Null pointer !");
+  shadowBoxes = static_cast<ScreenBox*>(TRACKED_MALLOC(kShadowBoxBudget * static_cast<int>(sizeof(ScreenBox))));
+  if (shadowBoxes == nullptr) FATAL("Null pointer !");
   std::memset(depthPixels, 0xFF, static_cast<size_t>(2 * s * s));
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(shadowInternalFormat), s, s, 0, shadowUploadFormat,
                GL_UNSIGNED_BYTE, depthPixels);
@@ -281,15 +284,58 @@ void PLAYER_3DS::setupShadowTexgen(ShadowRole role) {
   }
 }
 
+bool PLAYER_3DS::receivesShadow(const DrawEntry& e) const {
+  const GlObject* o = e.object;
+  return e.visible && castsOrReceives(o->material) && !(o->flags & OBJ_NOSHADOW) &&
+         boxVisible(emitterView, o->boxMin, o->boxMax, o->worldMatrix);
+}
+
+// Where each receiver can be darkened this frame, from the map read back
+// from the emitter (see shadow_reach.h). Effects drawn by a callback are
+// drawn whole: nothing says their fragments stay in their box.
+void PLAYER_3DS::boundReceivers(float alphaBias) {
+  constexpr int kBoxesPerReceiver = 32;
+  const int side = g_settings.shadowMapSize - 2 * kFrame;
+  const ShadowMapDepths map{depthPixels, shadowMode == kShadowMode16Bit ? 2 : 1, side, kFrame, alphaBias};
+  Matrix4 toEmitter, world;
+  mul4(emitterProjection, emitterModelview, &toEmitter);
+  int used = 0;
+  for (int i = 0; i < objectCount; ++i) {
+    DrawEntry& e = drawList[i];
+    const GlObject* o = e.object;
+    e.shadowReach = ShadowReach::kAnywhere;
+    if (!boundShadowReceivers || shadowBoxes == nullptr || depthPixels == nullptr || o->isCustom ||
+        used + kBoxesPerReceiver > kShadowBoxBudget || !receivesShadow(e))
+      continue;
+    ShadowReceiver r{o->boxMin, o->boxMax, o->isFlat ? &o->flatPlane : nullptr, {}, {}, g_driver->width,
+                     g_driver->height};
+    toMatrix4(o->worldMatrix, &world);
+    mul4(toEmitter, world, &r.toEmitter);
+    mul4(activeCamera->combined, world, &r.toCamera);
+    e.shadowBoxFirst = used;
+    e.shadowReach = shadowReach(map, r, shadowBoxes + used, kBoxesPerReceiver, &e.shadowBoxCount);
+    if (e.shadowReach == ShadowReach::kInBoxes) used += e.shadowBoxCount;
+  }
+}
+
 // Receivers: visible opaque surfaces inside the emitter's view that do not
-// refuse shadows; drawn with whatever state the pass has set.
+// refuse shadows; drawn with whatever state the pass has set, once in each
+// box where they can be darkened.
 void PLAYER_3DS::drawReceivers() {
   for (int i = 0; i < objectCount; ++i) {
     const DrawEntry& e = drawList[i];
-    const GlObject* o = e.object;
-    if (!e.visible || !castsOrReceives(o->material) || (o->flags & OBJ_NOSHADOW)) continue;
-    if (!boxVisible(emitterView, o->boxMin, o->boxMax, o->worldMatrix)) continue;
-    e.object->draw(0, currentFrame);
+    if (!receivesShadow(e) || e.shadowReach == ShadowReach::kNowhere) continue;
+    if (e.shadowReach == ShadowReach::kAnywhere) {
+      e.object->draw(0, currentFrame);
+      continue;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < e.shadowBoxCount; ++k) {
+      const ScreenBox& b = shadowBoxes[e.shadowBoxFirst + k];
+      glScissor(b.x, b.y, b.width, b.height);
+      e.object->draw(0, currentFrame);
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
 }
 
@@ -377,6 +423,7 @@ void PLAYER_3DS::renderShadowed(float alphaBias) {
   drawSorted(castsOrReceives);
   glDisable(GL_LIGHTING);
   glDisable(GL_FOG);
+  boundReceivers(alphaBias);
 
   g_driver->setDefaultState();
   glEnable(GL_DEPTH_TEST);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "math/math.h"
+#include "scene/shadow_reach.h"
 
 class GlObject;
 
@@ -43,6 +44,10 @@ struct DrawEntry {
   int visible;
   GlObject* object;
   float distance;  // squared distance to the eye for blended objects, 0 for opaque, -1 culled
+  // Where the shadow pass can darken the object, found each shadowed frame:
+  // with kInBoxes, the player's shadowBoxes from shadowBoxFirst on.
+  ShadowReach shadowReach;
+  int shadowBoxFirst, shadowBoxCount;
 };
 
 // Object flag bits, set per frame by the layer.

@@ -15,6 +15,7 @@
 #include "gfx/screenshot.h"
 #include "scene/scene_player.h"
 #include "scene/shadow.h"
+#include "scene/shadow_reach.h"
 #include "scene_builder.h"
 #include "support/gl_test_context.h"
 #include "support/test_support.h"
@@ -101,12 +102,12 @@ EmitterView emitterFrom(PLAYER_3DS* scene, const char* light, float nearPlane, f
 
 // A frame as the layer draws it: depth from the emitter, then the scene
 // through the camera "Cam" with shadows.
-void drawShadowed(PLAYER_3DS* scene, const EmitterView& emitter, float alphaBias) {
+void drawShadowed(PLAYER_3DS* scene, const EmitterView& emitter, float alphaBias, const char* camera = "Cam") {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   scene->buildShadowMap(emitter);
   glClear(GL_COLOR_BUFFER_BIT);
-  scene->selectCamera("Cam");
+  scene->selectCamera(camera);
   scene->renderShadowed(alphaBias);
 }
 
@@ -321,6 +322,67 @@ TEST_P(ShadowFormTest, MapBorderKeepsItsInitialBytes) {
         ++innerBelow;
     }
   EXPECT_GT(innerBelow, 0);  // the casters are in the map
+}
+
+// The shadow pass draws each receiver only where the map says it can be
+// darkened. Leaving the rest out must not change a pixel: near misses
+// under the mat, self-shadowing without offset or bias, biases on both
+// sides of the gaps, a tight and a loose emitter range, and a camera low
+// over the floor whose view cuts the floor's bounds at its near plane.
+TEST_P(ShadowFormTest, BoundedReceiversDrawTheSamePicture) {
+  SceneBuilder b;
+  smallRoom(&b);
+  b.mesh("Mat", {2, -7, 1, 5, -7, 1, 5, -4, 1, 2, -4, 1}, {0, 1, 2, 0, 2, 3}, "Grey");
+  b.cube("Crate", {-5, 4, 0.5f}, 1.0f, "Grey");
+  b.camera("Low", {{0, {0, -6, 0.6f}}}, {-1, 2, 0}, 80.0f, 0, 0.5f, 200);
+  delete scene;
+  load(&b);
+  struct Case {
+    float nearPlane, farPlane, fov;
+    int offsetUnits;
+    float bias;
+    const char* camera;
+  };
+  const Case cases[] = {
+      {1, 100, 90, 2, 0.0f, "Cam"}, {1, 100, 90, 2, 0.02f, "Cam"}, {1, 100, 90, 0, 0.0f, "Cam"},
+      {5, 40, 90, 2, 0.0f, "Cam"},  {5, 40, 90, 2, 0.05f, "Cam"},  {5, 40, 90, 2, 0.3f, "Cam"},
+      {5, 40, 40, 2, 0.02f, "Cam"}, {5, 40, 40, 2, 0.05f, "Cam"},  {5, 40, 40, 0, 0.0f, "Cam"},
+      {1, 100, 90, 2, 0.0f, "Low"}, {5, 40, 90, 0, 0.0f, "Low"},   {5, 40, 40, 2, 0.02f, "Low"},
+  };
+  auto frame = [] {
+    std::vector<unsigned char> pixels(4 * kSize * kSize);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  int floorsBounded = 0, receiversLeftOut = 0;
+  for (const Case& c : cases) {
+    emitFrom("Sun", c.nearPlane, c.farPlane, c.fov, c.offsetUnits);
+    scene->boundShadowReceivers = false;
+    drawShadowed(scene, emitter, c.bias, c.camera);
+    const std::vector<unsigned char> whole = frame();
+    scene->boundShadowReceivers = true;
+    drawShadowed(scene, emitter, c.bias, c.camera);
+    const std::vector<unsigned char> bounded = frame();
+    int differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != bounded[i];
+    EXPECT_EQ(differing, 0) << "near " << c.nearPlane << " far " << c.farPlane << " fov " << c.fov << " offset " << c.offsetUnits
+                            << " bias " << c.bias << " camera " << c.camera;
+    for (int i = 0; i < scene->objectCount; ++i) {
+      const DrawEntry& e = scene->drawList[i];
+      if (e.shadowReach == ShadowReach::kNowhere) ++receiversLeftOut;
+      if (e.object != scene->findObject("Floor") || e.shadowReach != ShadowReach::kInBoxes) continue;
+      long area = 0;
+      for (int k = 0; k < e.shadowBoxCount; ++k) {
+        const ScreenBox& box = scene->shadowBoxes[e.shadowBoxFirst + k];
+        area += static_cast<long>(box.width) * box.height;
+      }
+      if (area < kSize * kSize / 2) ++floorsBounded;
+    }
+  }
+  // The bounds left something out, or the comparison proves nothing.
+  EXPECT_GE(floorsBounded, 2);
+  EXPECT_GE(receiversLeftOut, 4);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ShadowFormTest, ::testing::ValuesIn(kForms),
