@@ -4,6 +4,8 @@
 // nothing, then the interactive layer with the closing sequence on top.
 #include <GL/gl.h>
 
+#include <vector>
+
 #include "core/fatal_error.h"
 #include "core/settings.h"
 #include "gfx/gldriver.h"
@@ -19,13 +21,50 @@ constexpr float kLogoGone = 750.0f;
 constexpr float kFadeFrames = 150.0f;
 constexpr float kButtonPictureAlpha = 0.75f;
 
+// The bands of the viewport where the logo, bound now, has colour; null
+// when its blend or filtering would not leave black alone.
+const PictureBands* logoBands(const Material* logo) {
+  const bool keepsFrameUnderBlack = logo->DestAlpha == GL_ONE_MINUS_SRC_COLOR || logo->DestAlpha == GL_ONE;
+  if (!keepsFrameUnderBlack || logo->MipMap != 0 || logo->Textured != 1 || logo->textureWidth <= 0 ||
+      logo->textureHeight <= 0)
+    return nullptr;
+  PictureBands& b = g_logoBands;
+  if (b.width != g_driver->width || b.height != g_driver->height) {
+    std::vector<unsigned char> rgba(4 * static_cast<size_t>(logo->textureWidth) * logo->textureHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    b.width = g_driver->width;
+    b.height = g_driver->height;
+    b.count = pictureColourBands(rgba.data(), logo->textureWidth, logo->textureHeight, b.width, b.height, b.boxes,
+                                 PictureBands::kMaxBoxes);
+  }
+  return &b;
+}
+
 // An opaque picture at full strength covers the frame without blending
 // (its blend would give every pixel unchanged; see Material::drawsFullAlpha).
+// The logo brightens what lies under it: where every texel it samples is
+// black, its blend (modulated picture, frame kept by one minus the source
+// colour) leaves the frame's colour as it is, so it is drawn only in the
+// bands where it has colour. The frame's alpha there keeps its value
+// instead of the picture's; nothing reads the frame's alpha after the
+// overlay (shots and exports keep colour only).
 void fullScreen(Material* picture, float alpha, int fade) {
   beginOverlayPicture(picture, 1);
   const bool covers = alpha >= 1.0f && picture->drawsFullAlpha();
   if (covers) glDisable(GL_BLEND);
-  drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+  const PictureBands* bands = fade == 1 && !covers ? logoBands(picture) : nullptr;
+  if (bands == nullptr) {
+    drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < bands->count; ++k) {
+      const ViewportBox& box = bands->boxes[k];
+      glScissor(box.x, box.y, box.width, box.height);
+      drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
   if (covers) glEnable(GL_BLEND);
 }
 

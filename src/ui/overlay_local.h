@@ -25,6 +25,7 @@ struct OverlayPictures {
   Material* cursor;
   Material* levelBar;
 };
+extern PictureBands g_logoBands;
 
 extern OverlayPictures g_overlayPictures;
 extern OverlayButton g_overlayButtons[kTuneCount];

@@ -14,6 +14,7 @@
 #include "ui/overlay_local.h"
 
 OverlayPictures g_overlayPictures;
+PictureBands g_logoBands;
 OverlayButton g_overlayButtons[kTuneCount];
 
 namespace {
@@ -83,6 +84,7 @@ void overlayLoad() {
   }
   p.cursor = overlayPicture("data/butts/cursor.png", 0, 1, 0, 1.0f);
   p.levelBar = plain("data/butts/ampli.png");
+  g_logoBands = PictureBands{};
 }
 
 void overlayFree() {
@@ -93,6 +95,9 @@ void overlayFree() {
   for (OverlayButton& b : g_overlayButtons) freePicture(&b.material);
   freePicture(&p.cursor);
   freePicture(&p.levelBar);
+  g_logoBands = PictureBands{};
 }
 
 const OverlayButton* overlayButtons() { return g_overlayButtons; }
+
+PictureBands& overlayLogoBands() { return g_logoBands; }

@@ -6,6 +6,7 @@
 // state or put the overlay into a given state without running a show.
 #pragma once
 
+#include "gfx/picture_bands.h"
 #include "ui/overlay.h"
 
 struct OverlayState {
@@ -23,6 +24,17 @@ struct OverlayState {
 OverlayState& overlayState();
 // Back to the program-start state (all zero). Pictures are left alone.
 void overlayResetState();
+
+// Where the logo is drawn: the bands of a width x height viewport where it
+// has colour, worked out the first time it is drawn at that size (see
+// gfx/picture_bands.h); cleared by overlayLoad and overlayFree. A test can
+// put one band over the whole viewport to have the logo drawn whole.
+struct PictureBands {
+  static constexpr int kMaxBoxes = 64;
+  int width, height, count;
+  ViewportBox boxes[kMaxBoxes];
+};
+PictureBands& overlayLogoBands();
 
 // The tune button table, screen space after overlayLoad.
 const OverlayButton* overlayButtons();

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The loader and logo before the interactive layer, and the pictures and
 // their failures.
+#include <GL/gl.h>
+
 #include <string>
+#include <vector>
 
 #include "core/alloc_tracker.h"
 #include "gfx/material.h"
 #include "overlay_fixture.h"
+#include "support/picture_fixtures.h"
 
 namespace {
 
@@ -32,6 +36,42 @@ TEST_F(OverlayTest, LoaderCrossFadesIntoTheLogoWhichFadesOut) {
     EXPECT_RGB_NEAR(at(0.5f, 0.5f), c.r, c.g, c.b, 8);
     EXPECT_RGB_NEAR(at(0.01f, 0.99f), c.r, c.g, c.b, 8);  // over the whole screen
   }
+}
+
+// A logo with colour only in its middle: it is drawn only in the bands
+// where it has colour, and the frame is the same as when it is drawn over
+// the whole screen.
+TEST_F(OverlayTest, LogoDrawnWhereItHasColourGivesTheWholeLogosFrame) {
+  std::vector<uint8_t> rgb(64 * 64 * 3, 0);
+  for (int y = 24; y < 40; ++y)
+    for (int x = 16; x < 48; ++x) rgb[3 * (y * 64 + x) + 1] = 220;
+  fixtures::writeBytes("Data/butts/crest2.jpg", fixtures::makeJpeg(64, 64, 3, rgb));
+  overlayFree();
+  overlayLoad();
+  auto pixels = [] {
+    std::vector<uint8_t> frame(3 * kScreen * kScreen);
+    glReadPixels(0, 0, kScreen, kScreen, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+  };
+  for (float t : {525.0f, 640.0f, 700.0f}) {
+    SCOPED_TRACE(t);
+    frame(t, 0x405060);
+    const std::vector<uint8_t> banded = pixels();
+    const PictureBands& bands = overlayLogoBands();
+    ASSERT_EQ(bands.width, kScreen);
+    long area = 0;
+    for (int k = 0; k < bands.count; ++k) area += static_cast<long>(bands.boxes[k].width) * bands.boxes[k].height;
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, kScreen * kScreen * 6 / 10);
+    overlayLogoBands().count = 1;
+    overlayLogoBands().boxes[0] = ViewportBox{0, 0, kScreen, kScreen};
+    frame(t, 0x405060);
+    EXPECT_TRUE(pixels() == banded);
+    overlayLogoBands() = PictureBands{};
+  }
+  // At 700 a third of the logo's green, over what the rest leaves: 73 + 80 x (1 - 73 / 255).
+  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 0x40, 130, 0x60, 8);
+  EXPECT_RGB_NEAR(at(0.05f, 0.5f), 0x40, 0x50, 0x60, 1);      // the black side leaves the scene
 }
 
 TEST_F(OverlayTest, NothingIsDrawnAndNoInputReadBetweenTheLogoAndTheInteractiveLayer) {
