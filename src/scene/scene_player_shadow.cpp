@@ -211,7 +211,12 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
+  // Only the map's square is drawn and read back; the frame's own pass
+  // clears the whole buffer after this.
+  glScissor(0, 0, s, s);
+  glEnable(GL_SCISSOR_TEST);
   g_driver->clearDepth();
+  glDisable(GL_SCISSOR_TEST);
 
   cullAgainst(emitterView, false);
   sortDrawList();

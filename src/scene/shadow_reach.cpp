@@ -18,8 +18,8 @@ constexpr int kTexelSlack = 2;
 constexpr int kPixelSlack = 2;
 constexpr double kFlatness = 1e-5;
 constexpr double kFrontW = 1e-6;  // clip w of a point that counts as in front of the eye
-constexpr int kCellTexels = 16;   // the map is bounded cell by cell
-constexpr int kTilePixels = 16;   // and the screen tile by tile
+constexpr int kCellTexels = 8;    // the map is bounded cell by cell
+constexpr int kTilePixels = 32;   // and the screen tile by tile
 
 struct Point {
   double x, y, z;

@@ -159,7 +159,7 @@ TEST_F(ShadowReachTest, FloorIsBoundedAroundTheMatsShadowAlone) {
     ASSERT_EQ(shadowReach(render(kBias), floorReceiver(), boxes, 32, &count), ShadowReach::kInBoxes) << form;
     expectShadowCovered();
     expectNoOverlap();
-    // Open floor well away; the map's cells are 10 units wide here.
+    // Open floor well away; the map's cells are 5 units wide here.
     EXPECT_FALSE(covered({-15, -5, 0})) << form;
     EXPECT_FALSE(covered({-5, -15, 0})) << form;
     EXPECT_LT(area(), kScreen * kScreen * 2 / 5) << form;
