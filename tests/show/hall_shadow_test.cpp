@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The sample show's hall, its script read as the show reads it and drawn
+// frame after frame: the shadow pass draws its receivers only where they
+// can be darkened, and every frame is the one the pass drawing them whole
+// gives.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "demogen/demogen.h"
+#include "gfx/flare.h"
+#include "layer/layer.h"
+#include "scene/scene_player.h"
+#include "show/scene_script.h"
+#include "support/gl_test_context.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+std::vector<unsigned char> framePixels() {
+  std::vector<unsigned char> pixels(4 * kWidth * kHeight);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+TEST(HallShadowTest, BoundedReceiversDrawTheHallsFramesUnchanged) {
+  ProcessStateGuard state;
+  ScratchDir dir;
+  demogen::writePictures(dir.path());
+  demogen::writeShow(dir.path());
+  GlTestContext gl{kWidth, kHeight};
+  createFlareSet("flare/CANDLE.JPG");
+  resetEngineSeen();
+  loadLayer("scripts/hall.txt");
+  PLAYER_3DS* scene = currentLayer()->scene;
+  ASSERT_NE(scene, nullptr);
+  int leftOut = 0;
+  for (float t = 560; t < 900; t += 17) {
+    SCOPED_TRACE(t);
+    renderLayer(1.0f, t);  // the frame's step: particles and flares move on
+    scene->boundShadowReceivers = false;
+    renderLayer(0.0f, t);
+    const std::vector<unsigned char> whole = framePixels();
+    scene->boundShadowReceivers = true;
+    renderLayer(0.0f, t);
+    const std::vector<unsigned char> bounded = framePixels();
+    int differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != bounded[i];
+    EXPECT_EQ(differing, 0);
+    for (int i = 0; i < scene->objectCount; ++i) leftOut += scene->drawList[i].shadowReach != ShadowReach::kAnywhere;
+  }
+  EXPECT_GT(leftOut, 20);  // the bounds were at work
+  unloadLayer();
+  destroyFlareSet();
+}
+
+}  // namespace
