@@ -28,10 +28,10 @@ float* trackedCopy(const float* source, int count) {
 
 }  // namespace
 
-// The four arrays share one block: 12 bytes per face, 40 per vertex and
+// The five arrays share one block: 24 bytes per face, 40 per vertex and
 // room to put each array on a 16-byte boundary.
 void GlObject::carveStorage() {
-  const int bytes = 12 * faceCount + 40 * vertexCount + 2048;
+  const int bytes = 24 * faceCount + 40 * vertexCount + 2048;
   unsigned char* block = static_cast<unsigned char*>(TRACKED_MALLOC(bytes));
   if (block == nullptr) FATAL("Null pointer !");
   storage = block;
@@ -39,6 +39,7 @@ void GlObject::carveStorage() {
   normals = alignUp(reinterpret_cast<unsigned char*>(vertices + 4 * vertexCount));
   texCoords = alignUp(reinterpret_cast<unsigned char*>(normals + 4 * vertexCount));
   indices = reinterpret_cast<uint32_t*>(alignUp(reinterpret_cast<unsigned char*>(texCoords + 2 * vertexCount)));
+  backwardIndices = reinterpret_cast<uint32_t*>(alignUp(reinterpret_cast<unsigned char*>(indices + 3 * faceCount)));
 }
 
 void GlObject::resetBox() {
@@ -130,6 +131,8 @@ GlObject* GlObject::createMesh(const char* name, int vertexCount, const float* v
     if (faces[i] >= vertexCount) FATAL("Bad value !");
     o->indices[i] = faces[i];
   }
+  for (int f = 0; f < faceCount; ++f)
+    for (int k = 0; k < 3; ++k) o->backwardIndices[3 * f + k] = o->indices[3 * (faceCount - 1 - f) + k];
   for (int i = 0; i < vertexCount; ++i) {
     o->texCoords[2 * i] = texels != nullptr ? texels[2 * i] : 0.0f;
     o->texCoords[2 * i + 1] = texels != nullptr ? -texels[2 * i + 1] : 0.0f;

@@ -34,11 +34,13 @@ class GlObject {
   void setWorldMatrix(const Matrix34& m) { worldMatrix = m; }
   void saveMorphCopies();
   void morph(const GlObject* source, const GlObject* target, float t);
-  void draw(int applyMaterial, float time);
+  // `backwards`: the faces last to first (each face's corners in their
+  // order), so that "less or equal" keeps the winner "less" gave.
+  void draw(int applyMaterial, float time, bool backwards = false);
 
   DrawCallback drawCallback = nullptr;
   int isCustom = 0;
-  void* storage = nullptr;  // one tracked block holding the four mesh arrays
+  void* storage = nullptr;  // one tracked block holding the five mesh arrays
   Matrix34 meshMatrix{};
   Vector3 pivot{};
   Vector3 boxMin{}, boxMax{};  // object space
@@ -50,6 +52,7 @@ class GlObject {
   float* normals = nullptr;    // x, y, z, 0 per vertex
   float* texCoords = nullptr;  // u, v per vertex
   uint32_t* indices = nullptr; // 3 per face
+  uint32_t* backwardIndices = nullptr;  // the same faces, last first
   int faceCount = 0, vertexCount = 0;
   Material* material = nullptr;
   Matrix34 worldMatrix{};

@@ -5,7 +5,7 @@
 #include "gfx/material.h"
 #include "scene/mesh_object.h"
 
-void GlObject::draw(int applyMaterial, float time) {
+void GlObject::draw(int applyMaterial, float time, bool backwards) {
   if (flags & OBJ_HIDDEN) return;
   if (applyMaterial == 1) material->apply(time);
   Matrix4 world;
@@ -27,7 +27,7 @@ void GlObject::draw(int applyMaterial, float time) {
   glNormalPointer(GL_FLOAT, 16, normals);
   glVertexPointer(4, GL_FLOAT, 0, vertices);
   if (glext::glLockArraysEXT != nullptr) glext::glLockArraysEXT(0, vertexCount);
-  glDrawElements(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_INT, indices);
+  glDrawElements(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_INT, backwards ? backwardIndices : indices);
   if (glext::glUnlockArraysEXT != nullptr) glext::glUnlockArraysEXT();
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);

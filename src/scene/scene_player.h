@@ -62,6 +62,12 @@ class PLAYER_3DS {
   // something nearer than it (see shadow_reach.h); tests turn this off to
   // compare the pictures.
   bool boundShadowReceivers = true;
+  // The run of opaque meshes at the front of the draw list may be drawn
+  // backwards (see drawSorted): in the order chosen for the frame, or
+  // always one way for tests that compare the pictures; counted.
+  enum class OpaqueOrder { kChosen, kAsSorted, kBackwards };
+  OpaqueOrder opaqueOrder = OpaqueOrder::kChosen;
+  int opaqueRunsDrawnBackwards = 0;
   static constexpr int kShadowBoxBudget = 256;  // boxes for all receivers of a frame
   ScreenBox* shadowBoxes = nullptr;
 
@@ -100,6 +106,8 @@ class PLAYER_3DS {
   void prepareView(bool switchFogOn);
   void cullAgainst(const Camera& camera, bool withDistances);
   void drawSorted(bool (*select)(const Material* m));
+  void drawEntries(int from, int to, bool backwards, bool (*select)(const Material* m));
+  bool drawsWithoutBlending(const DrawEntry& e) const;
   void setUpShadows();
   void drawCasters();
   bool receivesShadow(const DrawEntry& e) const;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/fatal_error.h"
 #include "gfx/gldriver.h"
@@ -147,23 +148,41 @@ void PLAYER_3DS::cullAgainst(const Camera& camera, bool withDistances) {
   }
 }
 
-// Draws the visible entries whose material `select` accepts, in draw-list
-// order, applying a material only when the next one draws differently.
-// Blending is left off for lit meshes whose every fragment is opaque (see
-// Material::drawsFullAlpha) and put back for the rest as it was.
-void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
+namespace {
+
+// How large an entry looks from the eye: its box's squared diagonal over
+// its squared distance; a box around the eye looks the largest of all.
+float apparentSize(const Camera& camera, const GlObject* o) {
+  const float dx = o->boxMax.x - o->boxMin.x, dy = o->boxMax.y - o->boxMin.y, dz = o->boxMax.z - o->boxMin.z;
+  const float distance = boxDistanceSq(camera, o->boxMin, o->boxMax, o->worldMatrix);
+  return distance > 0.0f ? (dx * dx + dy * dy + dz * dz) / distance : HUGE_VALF;
+}
+
+}  // namespace
+
+bool PLAYER_3DS::drawsWithoutBlending(const DrawEntry& e) const {
+  return !e.object->isCustom && !(e.object->flags & OBJ_NOLIGHT) && e.object->material->drawsFullAlpha();
+}
+
+// Draws entries [from, to) whose material `select` accepts, first to last
+// or (`backwards`) last to first, applying a material only when the next
+// one draws differently. Blending is left off for lit meshes whose every
+// fragment is opaque (see Material::drawsFullAlpha) and put back for the
+// rest as it was.
+void PLAYER_3DS::drawEntries(int from, int to, bool backwards, bool (*select)(const Material* m)) {
   const float t = currentFrame;
   Material* current = nullptr;
   bool blendingLeftOff = false;
-  for (int i = 0; i < objectCount; ++i) {
-    const DrawEntry& e = drawList[i];
+  for (int n = 0; n < to - from; ++n) {
+    const DrawEntry& e = drawList[backwards ? to - 1 - n : from + n];
     if (!e.visible || !select(e.object->material)) continue;
     Material* m = e.object->material;
     if (current == nullptr || current->equals(m, t, t) == 0) {
       current = m;
       current->apply(t);
+      if (backwards) glDepthFunc(GL_LEQUAL);
     }
-    const bool fullAlpha = !e.object->isCustom && !(e.object->flags & OBJ_NOLIGHT) && current->drawsFullAlpha();
+    const bool fullAlpha = drawsWithoutBlending(e);
     if (fullAlpha && !blendingLeftOff && glIsEnabled(GL_BLEND)) {
       glDisable(GL_BLEND);
       blendingLeftOff = true;
@@ -173,13 +192,47 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
     }
     if (e.object->flags & OBJ_NOLIGHT) {
       glDisable(GL_LIGHTING);
-      e.object->draw(0, t);
+      e.object->draw(0, t, backwards);
       glEnable(GL_LIGHTING);
     } else {
-      e.object->draw(0, t);
+      e.object->draw(0, t, backwards);
     }
   }
   if (blendingLeftOff) glEnable(GL_BLEND);
+  if (backwards) glDepthFunc(GL_LESS);
+}
+
+// Draws the visible entries whose material `select` accepts in draw-list
+// order, as far as the picture goes. Opaque meshes that draw without
+// blending leave at each pixel the nearest fragment, the first drawn among
+// equals; drawn last to first, every face in reverse too, with "less or
+// equal", they leave the very same one. So the run of such meshes at the
+// front of the list may go either way, and goes the way that draws its
+// largest-looking mesh (most often the ground or a wall the others stand
+// before) late: its fragments behind the others are then rejected before
+// they are shaded. What follows the run sees the same colours and depths
+// either way.
+void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
+  int run = 0;
+  int drawn = 0;
+  int largest = -1;
+  float largestSize = -1.0f;
+  for (; run < objectCount; ++run) {
+    const DrawEntry& e = drawList[run];
+    if (!e.visible || !select(e.object->material)) continue;
+    if (!drawsWithoutBlending(e)) break;
+    const float size = activeCamera != nullptr ? apparentSize(*activeCamera, e.object) : 0.0f;
+    if (size > largestSize) {
+      largestSize = size;
+      largest = drawn;
+    }
+    ++drawn;
+  }
+  const bool backwards = opaqueOrder == OpaqueOrder::kBackwards ||
+                         (opaqueOrder == OpaqueOrder::kChosen && drawn >= 2 && largest < drawn / 2);
+  if (backwards) ++opaqueRunsDrawnBackwards;
+  drawEntries(0, run, backwards, select);
+  drawEntries(run, objectCount, false, select);
 }
 
 void PLAYER_3DS::renderObjects() {

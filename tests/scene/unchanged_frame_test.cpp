@@ -41,9 +41,11 @@ class UnchangedFrameTest : public ::testing::Test {
   ProcessStateGuard state;
   UnchangedFrameTest() : gl(kWidth, kHeight) {}
 
-  // From the back: a solid textured floor and wall, a lit untextured box, a
-  // cut-out grid, a decal with alpha of its own and a wire cage in front of
-// them, a pane of glass.
+  // From the back: a solid textured floor and wall, lit untextured boxes and
+  // a mat on the floor, a cut-out grid, a decal with alpha of its own and a
+  // wire cage in front of them, a pane of glass. The textures load in the
+  // order of the materials' names: the floor's first, so that the cage and
+  // the decal sort after the solid meshes.
   PLAYER_3DS* loadRoom() {
     std::system("mkdir -p DATA");
     writeChecker("DATA/tiles.bmp", 0xC08040, 0x305080);
@@ -52,20 +54,24 @@ class UnchangedFrameTest : public ::testing::Test {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) decal.insert(decal.end(), {255, 40, 40, static_cast<uint8_t>(x * 36)});
     writePng("DATA/decal.png", 8, 8, 4, decal);
-    writeWholeFile("room.TEX", texinfoBlock("Tiles", "tiles.bmp", "TEX_SOLID") +
+    writeWholeFile("room.TEX", texinfoBlock("Base", "tiles.bmp", "TEX_SOLID") +
                                    texinfoBlock("Plain", "", "TEX_SOLID") +
                                    texinfoBlock("Grid", "grid.bmp", "TEX_STENCIL") +
                                    texinfoBlock("Decal", "decal.png", "TEX_SOLID") +
-                                   texinfoBlock("Cage", "", "TEX_SOLID", "\"WireFrame\" \"<1>\"\n"));
+                                   texinfoBlock("Cage", "grid.bmp", "TEX_SOLID", "\"WireFrame\" \"<1>\"\n"));
     SceneBuilder b;
-    for (const char* name : {"Tiles", "Plain", "Grid", "Decal", "Cage"}) b.material(name, {0.8f, 0.7f, 0.6f});
+    for (const char* name : {"Base", "Plain", "Grid", "Decal", "Cage"}) b.material(name, {0.8f, 0.7f, 0.6f});
     b.material("Glass", {0.3f, 0.6f, 1.0f}, "", 0.5f);
     const std::vector<float> texels = {0, 0, 4, 0, 4, 4, 0, 4};
-    b.mesh("Floor", {-10, -10, -2, 10, -10, -2, 10, 10, -2, -10, 10, -2}, {0, 1, 2, 0, 2, 3}, "Tiles",
+    b.mesh("Floor", {-10, -10, -2, 10, -10, -2, 10, 10, -2, -10, 10, -2}, {0, 1, 2, 0, 2, 3}, "Base",
            {{0, {0, 0, 0}}}, texels);
-    b.mesh("Wall", {-10, 6, -2, 10, 6, -2, 10, 6, 8, -10, 6, 8}, {0, 2, 1, 0, 3, 2}, "Tiles", {{0, {0, 0, 0}}},
+    b.mesh("Wall", {-10, 6, -2, 10, 6, -2, 10, 6, 8, -10, 6, 8}, {0, 2, 1, 0, 3, 2}, "Base", {{0, {0, 0, 0}}},
            texels);
     b.cube("Box", {-3, 2, 0}, 3.0f, "Plain");
+    b.cube("Step", {5, 3, -1}, 2.0f, "Plain");  // standing on the floor: its base and the floor tie
+    // A mat in the floor's own plane: every pixel of it ties with the floor,
+    // and the one drawn first must win.
+    b.mesh("Mat", {4, -8, -2, 8, -8, -2, 8, -4, -2, 4, -4, -2}, {0, 1, 2, 0, 2, 3}, "Plain");
     b.mesh("Grid", {-2, -1, -2, 5, -1, -2, 5, -1, 4, -2, -1, 4}, {0, 2, 1, 0, 3, 2}, "Grid", {{0, {0, 0, 0}}},
            {0, 0, 3, 0, 3, 3, 0, 3});
     b.mesh("Decal", {-8, 5, 0, -1, 5, 0, -1, 5, 6, -8, 5, 6}, {0, 2, 1, 0, 3, 2}, "Decal", {{0, {0, 0, 0}}},
@@ -95,7 +101,7 @@ class UnchangedFrameTest : public ::testing::Test {
 
 TEST_F(UnchangedFrameTest, OpaqueMeshesWithoutBlendingGiveTheSameFrame) {
   PLAYER_3DS* p = loadRoom();
-  EXPECT_TRUE(p->findMaterial("Tiles")->drawsFullAlpha());
+  EXPECT_TRUE(p->findMaterial("Base")->drawsFullAlpha());
   EXPECT_TRUE(p->findMaterial("Plain")->drawsFullAlpha());
   for (const char* keeps : {"Grid", "Decal", "Cage", "Glass"}) EXPECT_FALSE(p->findMaterial(keeps)->drawsFullAlpha()) << keeps;
   const std::vector<unsigned char> shortcut = frame(p);
@@ -109,6 +115,27 @@ TEST_F(UnchangedFrameTest, OpaqueMeshesWithoutBlendingGiveTheSameFrame) {
   int distinct = 0;
   for (size_t i = 4; i < shortcut.size(); i += 4) distinct += shortcut[i] != shortcut[i - 4] ? 1 : 0;
   EXPECT_GT(distinct, 100);
+  delete p;
+}
+
+// The opaque meshes at the front of the list (floor, wall, boxes, one of
+// them standing on the floor, a mat in the floor's plane) drawn last to
+// first give the frame they give first to last, cut-outs, wire and glass
+// drawn after them as before.
+TEST_F(UnchangedFrameTest, OpaqueRunDrawnBackwardsGivesTheSameFrame) {
+  PLAYER_3DS* p = loadRoom();
+  p->opaqueOrder = PLAYER_3DS::OpaqueOrder::kAsSorted;
+  const std::vector<unsigned char> inOrder = frame(p);
+  EXPECT_EQ(p->opaqueRunsDrawnBackwards, 0);
+  p->opaqueOrder = PLAYER_3DS::OpaqueOrder::kBackwards;
+  const std::vector<unsigned char> reordered = frame(p);
+  EXPECT_EQ(p->opaqueRunsDrawnBackwards, 1);
+  int differing = 0;
+  for (size_t i = 0; i < inOrder.size(); ++i) differing += inOrder[i] != reordered[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  GLint depthFunc = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  EXPECT_EQ(depthFunc, GL_LESS) << "the depth test is put back";
   delete p;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sample show's hall, its script read as the show reads it and drawn
-// frame after frame: the shadow pass draws its receivers only where they
-// can be darkened, and every frame is the one the pass drawing them whole
-// gives.
+// frame after frame: with the shadow pass drawing its receivers only where
+// they can be darkened and the opaque meshes drawn backwards where that
+// saves work, every frame is the one drawing them whole and in order gives.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<unsigned char> framePixels() {
   return pixels;
 }
 
-TEST(HallShadowTest, BoundedReceiversDrawTheHallsFramesUnchanged) {
+TEST(HallShadowTest, ShortcutsLeaveTheHallsFramesUnchanged) {
   ProcessStateGuard state;
   ScratchDir dir;
   demogen::writePictures(dir.path());
@@ -42,9 +42,11 @@ TEST(HallShadowTest, BoundedReceiversDrawTheHallsFramesUnchanged) {
     SCOPED_TRACE(t);
     renderLayer(1.0f, t);  // the frame's step: particles and flares move on
     scene->boundShadowReceivers = false;
+    scene->opaqueOrder = PLAYER_3DS::OpaqueOrder::kAsSorted;
     renderLayer(0.0f, t);
     const std::vector<unsigned char> whole = framePixels();
     scene->boundShadowReceivers = true;
+    scene->opaqueOrder = PLAYER_3DS::OpaqueOrder::kChosen;
     renderLayer(0.0f, t);
     const std::vector<unsigned char> bounded = framePixels();
     int differing = 0;
@@ -53,6 +55,7 @@ TEST(HallShadowTest, BoundedReceiversDrawTheHallsFramesUnchanged) {
     for (int i = 0; i < scene->objectCount; ++i) leftOut += scene->drawList[i].shadowReach != ShadowReach::kAnywhere;
   }
   EXPECT_GT(leftOut, 20);  // the bounds were at work
+  EXPECT_GT(scene->opaqueRunsDrawnBackwards, 10);
   unloadLayer();
   destroyFlareSet();
 }
