@@ -211,12 +211,9 @@ void PLAYER_3DS::buildShadowMap(const EmitterView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  // Only the map's square is drawn and read back; the frame's own pass
-  // clears the whole buffer after this.
-  glScissor(0, 0, s, s);
-  glEnable(GL_SCISSOR_TEST);
+  // The whole buffer: a clear kept to the map's square by a scissor costs
+  // llvmpipe more (it draws it) than clearing everything.
   g_driver->clearDepth();
-  glDisable(GL_SCISSOR_TEST);
 
   cullAgainst(emitterView, false);
   sortDrawList();
