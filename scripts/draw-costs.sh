@@ -4,9 +4,10 @@
 # headless with the draw profiler preloaded (tests/scene/draw_costs.cpp),
 # llvmpipe rasterizing in the calling thread, and prints a row per kind of
 # draw (calls, fragments and milliseconds per frame), most expensive first.
-# The default stretch is the hall, the show's most expensive layout.
+# The default stretch is the hall, the show's most expensive layout;
+# SHOW=DIR profiles another show instead.
 #
-#   scripts/draw-costs.sh [BUILD_DIR [START [FRAMES [SIZE]]]]
+#   [SHOW=DIR] scripts/draw-costs.sh [BUILD_DIR [START [FRAMES [SIZE]]]]
 #
 # BUILD_DIR is an optimised build with the tests (see README, "Benchmarks").
 # The figures are single-threaded and include a GL finish around every
@@ -23,8 +24,12 @@ demogen=$(realpath "$build/tools/demogen/demogen")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$demogen" "$work/demo" > /dev/null
+show=${SHOW:-}
+if [ -z "$show" ]; then
+  show="$work/demo"
+  "$demogen" "$show" > /dev/null
+fi
 SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0 DRAW_COSTS_OUT="$work/table" DRAW_COSTS_SKIP=10 LD_PRELOAD="$module" \
-  "$program" -C "$work/demo" --headless --fixed-step --mode "$size" --start "$start" --frames "$((frames + 10))" \
+  "$program" -C "$show" --headless --fixed-step --mode "$size" --start "$start" --frames "$((frames + 10))" \
   > /dev/null
 cat "$work/table"
