@@ -186,95 +186,22 @@ int clipToNearPlane(const Clip* in, int count, Clip* out) {
   return kept;
 }
 
-// The grid of screen tiles a receiver's darkened fragments can fall in.
-class TileGrid {
- public:
-  TileGrid(int width, int height)
-      : width_(width),
-        height_(height),
-        tilesX_((width + kTilePixels - 1) / kTilePixels),
-        tilesY_((height + kTilePixels - 1) / kTilePixels),
-        tiles_(static_cast<size_t>(tilesX_ * tilesY_), 0) {}
-
-  // Marks the tiles under the points' window box (all in front of the
-  // camera); false when a window position is not a number.
-  bool markAround(const Clip* points, int count) {
-    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
-    for (int k = 0; k < count; ++k) {
-      const Point w = toWindow(points[k], width_, height_);
-      x0 = std::min(x0, w.x);
-      x1 = std::max(x1, w.x);
-      y0 = std::min(y0, w.y);
-      y1 = std::max(y1, w.y);
-    }
-    if (!std::isfinite(x0 + x1 + y0 + y1)) return false;
-    x0 -= kPixelSlack;
-    y0 -= kPixelSlack;
-    x1 += kPixelSlack;
-    y1 += kPixelSlack;
-    if (x1 < 0 || y1 < 0 || x0 > width_ || y0 > height_) return true;  // off the screen
-    for (int ty = tile(y0, tilesY_); ty <= tile(y1, tilesY_); ++ty)
-      for (int tx = tile(x0, tilesX_); tx <= tile(x1, tilesX_); ++tx) tiles_[ty * tilesX_ + tx] = 1;
-    marked_ = true;
-    return true;
+// Marks the tiles under the points' window box (all in front of the
+// camera), widened by the pixel slack; false when a window position is not
+// a number.
+bool markAround(const Clip* points, int count, ScreenTiles* tiles) {
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+  for (int k = 0; k < count; ++k) {
+    const Point w = toWindow(points[k], tiles->width(), tiles->height());
+    x0 = std::min(x0, w.x);
+    x1 = std::max(x1, w.x);
+    y0 = std::min(y0, w.y);
+    y1 = std::max(y1, w.y);
   }
-  bool marked() const { return marked_; }
-
-  // The marked tiles as rectangles that do not overlap: runs along each
-  // row, a run below one with the same columns extending it. More than
-  // `maxBoxes` of them: the one box around them all.
-  int rectangles(ScreenBox* boxes, int maxBoxes) const {
-    struct Run {
-      int x0, x1, y0, y1;  // tiles, half-open; y1 = -1 once continued below
-    };
-    std::vector<Run> done, open, next;
-    for (int ty = 0; ty < tilesY_; ++ty) {
-      next.clear();
-      for (int tx = 0; tx < tilesX_;) {
-        if (!tiles_[ty * tilesX_ + tx]) {
-          ++tx;
-          continue;
-        }
-        int end = tx;
-        while (end < tilesX_ && tiles_[ty * tilesX_ + end]) ++end;
-        Run run{tx, end, ty, ty + 1};
-        for (Run& above : open)
-          if (above.x0 == tx && above.x1 == end) {
-            run.y0 = above.y0;
-            above.y1 = -1;
-          }
-        next.push_back(run);
-        tx = end;
-      }
-      for (const Run& r : open)
-        if (r.y1 != -1) done.push_back(r);
-      open.swap(next);
-    }
-    done.insert(done.end(), open.begin(), open.end());
-    auto toBox = [&](const Run& r) {
-      const int x = r.x0 * kTilePixels, y = r.y0 * kTilePixels;
-      return ScreenBox{x, y, std::min(r.x1 * kTilePixels, width_) - x, std::min(r.y1 * kTilePixels, height_) - y};
-    };
-    if (static_cast<int>(done.size()) <= maxBoxes) {
-      for (size_t k = 0; k < done.size(); ++k) boxes[k] = toBox(done[k]);
-      return static_cast<int>(done.size());
-    }
-    Run all{tilesX_, 0, tilesY_, 0};
-    for (const Run& r : done)
-      all = {std::min(all.x0, r.x0), std::max(all.x1, r.x1), std::min(all.y0, r.y0), std::max(all.y1, r.y1)};
-    boxes[0] = toBox(all);
-    return 1;
-  }
-
- private:
-  static int tile(double pixel, int count) {
-    return static_cast<int>(std::clamp(std::floor(pixel / kTilePixels), 0.0, static_cast<double>(count - 1)));
-  }
-
-  int width_, height_, tilesX_, tilesY_;
-  std::vector<char> tiles_;
-  bool marked_ = false;
-};
+  if (!std::isfinite(x0 + x1 + y0 + y1)) return false;
+  tiles->mark(x0 - kPixelSlack, y0 - kPixelSlack, x1 + kPixelSlack, y1 + kPixelSlack);
+  return true;
+}
 
 // Where the receiver can be along the emitter's ray through a corner of
 // the cells: one point on a plane, or the two ends of the depth slab.
@@ -305,30 +232,6 @@ ScreenBox ownScreenBox(const ShadowReceiver& r) {
   const int bottom = static_cast<int>(std::clamp(std::floor(y0) - kPixelSlack, 0.0, double(r.viewportHeight)));
   const int top = static_cast<int>(std::clamp(std::ceil(y1) + kPixelSlack, 0.0, double(r.viewportHeight)));
   return {left, bottom, std::max(0, right - left), std::max(0, top - bottom)};
-}
-
-// The boxes cut to `limit`, empty ones dropped; when what is left fills
-// most of the box around it, that one box: each box is one more draw of
-// the receiver, worth it only for the fragments it leaves out.
-int keepWithin(const ScreenBox& limit, ScreenBox* boxes, int count) {
-  int kept = 0;
-  long area = 0;
-  ScreenBox around{limit.x + limit.width, limit.y + limit.height, limit.x, limit.y};  // x1, y1 kept in width, height
-  for (int k = 0; k < count; ++k) {
-    const int x0 = std::max(boxes[k].x, limit.x), y0 = std::max(boxes[k].y, limit.y);
-    const int x1 = std::min(boxes[k].x + boxes[k].width, limit.x + limit.width);
-    const int y1 = std::min(boxes[k].y + boxes[k].height, limit.y + limit.height);
-    if (x1 <= x0 || y1 <= y0) continue;
-    boxes[kept++] = {x0, y0, x1 - x0, y1 - y0};
-    area += static_cast<long>(x1 - x0) * (y1 - y0);
-    around = {std::min(around.x, x0), std::min(around.y, y0), std::max(around.width, x1), std::max(around.height, y1)};
-  }
-  const long aroundArea = static_cast<long>(around.width - around.x) * (around.height - around.y);
-  if (kept > 1 && 4 * area >= 3 * aroundArea) {
-    boxes[0] = {around.x, around.y, around.width - around.x, around.height - around.y};
-    return 1;
-  }
-  return kept;
 }
 
 }  // namespace
@@ -420,7 +323,7 @@ ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiv
 
   // Each reached cell, carried onto where the receiver can be and through
   // the camera, marks the screen tiles it covers.
-  TileGrid grid(receiver.viewportWidth, receiver.viewportHeight);
+  ScreenTiles grid(receiver.viewportWidth, receiver.viewportHeight, kTilePixels);
   for (int cj = 0; cj < cells; ++cj)
     for (int ci = 0; ci < cells; ++ci) {
       if (!reached[cj * cells + ci]) continue;
@@ -441,9 +344,9 @@ ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiv
           if (!(front[k].w > kFrontW)) return ShadowReach::kAnywhere;  // a camera without a near plane
         std::copy(front, front + count, points);
       }
-      if (!grid.markAround(points, count)) return ShadowReach::kAnywhere;
+      if (!markAround(points, count, &grid)) return ShadowReach::kAnywhere;
     }
   if (!grid.marked()) return ShadowReach::kNowhere;
-  *boxCount = keepWithin(ownScreenBox(receiver), boxes, grid.rectangles(boxes, maxBoxes));
+  *boxCount = keepWithinBox(ownScreenBox(receiver), boxes, grid.rectangles(boxes, maxBoxes));
   return *boxCount == 0 ? ShadowReach::kNowhere : ShadowReach::kInBoxes;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "math/math.h"
+#include "scene/screen_tiles.h"
 
 // A flat mesh's plane in its object space: a point and two directions in
 // the plane, all three taken from the mesh's own vertices.
@@ -44,10 +45,6 @@ struct ShadowReceiver {
   const ReceiverPlane* plane;
   Matrix4 toEmitter, toCamera;
   int viewportWidth, viewportHeight;
-};
-
-struct ScreenBox {
-  int x, y, width, height;
 };
 
 enum class ShadowReach {
