@@ -66,10 +66,9 @@ int pictureColourBands(const unsigned char* rgba, int textureWidth, int textureH
     }
     int end = b + 1;
     while (end < bands && first[end] == first[b] && last[end] == last[b]) ++end;
-    if (count == maxBoxes) {  // no room: one box over the rest of the viewport
+    if (count == maxBoxes) {  // no room: the last box grows over the rest of the viewport
       ViewportBox& box = boxes[maxBoxes - 1];
-      const int y1 = viewportHeight;
-      box = {0, box.y, viewportWidth, y1 - box.y};
+      box = {0, box.y, viewportWidth, viewportHeight - box.y};
       return count;
     }
     boxes[count++] = {first[b], b * kBandRows, last[b] + 1 - first[b],

@@ -6,10 +6,7 @@
 // black ground fading over a full screen leaves half the screen as it is.
 #pragma once
 
-// A box of viewport pixels, GL window coordinates (from the bottom left).
-struct ViewportBox {
-  int x, y, width, height;
-};
+#include "gfx/viewport_box.h"
 
 // The picture as uploaded (rgba, textureWidth x textureHeight, row 0 drawn
 // at the top of the viewport, repeating at its edges, sampled bilinearly

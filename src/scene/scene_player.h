@@ -58,8 +58,8 @@ class PLAYER_3DS {
   unsigned shadowTexture = 0, rampTexture1D = 0, rampTexture2D = 0;
   unsigned shadowInternalFormat = 0, shadowUploadFormat = 0, depthReadType = 0;
   Matrix4 emitterProjection{}, emitterModelview{};
-  // The shadow pass draws a flat receiver only where the map holds
-  // something nearer than it (see shadow_reach.h); tests turn this off to
+  // The shadow pass draws a receiver only where the map holds something
+  // near enough to darken it (see shadow_reach.h); tests turn this off to
   // compare the pictures.
   bool boundShadowReceivers = true;
   // The run of opaque meshes at the front of the draw list may be drawn
@@ -69,7 +69,7 @@ class PLAYER_3DS {
   OpaqueOrder opaqueOrder = OpaqueOrder::kChosen;
   int opaqueRunsDrawnBackwards = 0;
   static constexpr int kShadowBoxBudget = 256;  // boxes for all receivers of a frame
-  ScreenBox* shadowBoxes = nullptr;
+  ViewportBox* shadowBoxes = nullptr;
 
   int materialCount = 0;
   Material** materials = nullptr;  // slot 0: the placeholder

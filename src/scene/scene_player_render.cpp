@@ -221,7 +221,8 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
     const DrawEntry& e = drawList[run];
     if (!e.visible || !select(e.object->material)) continue;
     if (!drawsWithoutBlending(e)) break;
-    const float size = activeCamera != nullptr ? apparentSize(*activeCamera, e.object) : 0.0f;
+    const bool choosing = opaqueOrder == OpaqueOrder::kChosen && activeCamera != nullptr;
+    const float size = choosing ? apparentSize(*activeCamera, e.object) : 0.0f;
     if (size > largestSize) {
       largestSize = size;
       largest = drawn;

@@ -111,7 +111,7 @@ void PLAYER_3DS::setUpShadows() {
   g_driver->setDefaultState();
   depthPixels = static_cast<unsigned char*>(TRACKED_MALLOC(2 * s * s));
   if (depthPixels == nullptr) FATAL("Null pointer !");
-  shadowBoxes = static_cast<ScreenBox*>(TRACKED_MALLOC(kShadowBoxBudget * static_cast<int>(sizeof(ScreenBox))));
+  shadowBoxes = static_cast<ViewportBox*>(TRACKED_MALLOC(kShadowBoxBudget * static_cast<int>(sizeof(ViewportBox))));
   if (shadowBoxes == nullptr) FATAL("Null pointer !");
   std::memset(depthPixels, 0xFF, static_cast<size_t>(2 * s * s));
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(shadowInternalFormat), s, s, 0, shadowUploadFormat,
@@ -333,7 +333,7 @@ void PLAYER_3DS::drawReceivers() {
     }
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < e.shadowBoxCount; ++k) {
-      const ScreenBox& b = shadowBoxes[e.shadowBoxFirst + k];
+      const ViewportBox& b = shadowBoxes[e.shadowBoxFirst + k];
       glScissor(b.x, b.y, b.width, b.height);
       e.object->draw(0, currentFrame);
     }

@@ -23,7 +23,7 @@ void ScreenTiles::mark(double x0, double y0, double x1, double y1) {
   marked_ = true;
 }
 
-int ScreenTiles::rectangles(ScreenBox* boxes, int maxBoxes) const {
+int ScreenTiles::rectangles(ViewportBox* boxes, int maxBoxes) const {
   struct Run {
     int x0, x1, y0, y1;  // tiles, half-open; y1 = -1 once continued below
   };
@@ -53,7 +53,7 @@ int ScreenTiles::rectangles(ScreenBox* boxes, int maxBoxes) const {
   done.insert(done.end(), open.begin(), open.end());
   auto toBox = [&](const Run& r) {
     const int x = r.x0 * tilePixels_, y = r.y0 * tilePixels_;
-    return ScreenBox{x, y, std::min(r.x1 * tilePixels_, width_) - x, std::min(r.y1 * tilePixels_, height_) - y};
+    return ViewportBox{x, y, std::min(r.x1 * tilePixels_, width_) - x, std::min(r.y1 * tilePixels_, height_) - y};
   };
   if (done.empty() || maxBoxes <= 0) return 0;
   if (static_cast<int>(done.size()) <= maxBoxes) {
@@ -67,7 +67,7 @@ int ScreenTiles::rectangles(ScreenBox* boxes, int maxBoxes) const {
   return 1;
 }
 
-int keepWithinBox(const ScreenBox& limit, ScreenBox* boxes, int count) {
+int keepWithinBox(const ViewportBox& limit, ViewportBox* boxes, int count) {
   int kept = 0;
   long area = 0;
   int ax0 = limit.x + limit.width, ay0 = limit.y + limit.height, ax1 = limit.x, ay1 = limit.y;

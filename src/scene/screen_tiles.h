@@ -6,10 +6,7 @@
 
 #include <vector>
 
-// A box of window pixels, GL window coordinates (from the bottom left).
-struct ScreenBox {
-  int x, y, width, height;
-};
+#include "gfx/viewport_box.h"
 
 class ScreenTiles {
  public:
@@ -25,7 +22,7 @@ class ScreenTiles {
   // The marked tiles as rectangles: runs along each row, a run below one
   // with the same columns extending it. More than `maxBoxes` of them: the
   // one box around them all. Returns the count.
-  int rectangles(ScreenBox* boxes, int maxBoxes) const;
+  int rectangles(ViewportBox* boxes, int maxBoxes) const;
 
  private:
   int tileOf(double pixel, int count) const;
@@ -38,4 +35,4 @@ class ScreenTiles {
 // The boxes cut to `limit`, empty ones dropped; when what is left fills
 // three quarters of the box around it, that one box (each box costs one
 // more draw, worth it only for the pixels it leaves out). Returns the count.
-int keepWithinBox(const ScreenBox& limit, ScreenBox* boxes, int count);
+int keepWithinBox(const ViewportBox& limit, ViewportBox* boxes, int count);

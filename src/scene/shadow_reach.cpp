@@ -213,8 +213,8 @@ struct NodePoints {
 
 // The screen box around the receiver's own box, or the whole screen when a
 // corner is not in front of the camera.
-ScreenBox ownScreenBox(const ShadowReceiver& r) {
-  const ScreenBox whole{0, 0, r.viewportWidth, r.viewportHeight};
+ViewportBox ownScreenBox(const ShadowReceiver& r) {
+  const ViewportBox whole{0, 0, r.viewportWidth, r.viewportHeight};
   double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
   for (int k = 0; k < 8; ++k) {
     const Clip c = transform(r.toCamera, {(k & 1) ? r.boxMax.x : r.boxMin.x, (k & 2) ? r.boxMax.y : r.boxMin.y,
@@ -273,7 +273,7 @@ bool findMeshPlane(const float* vertices, int vertexCount, ReceiverPlane* plane)
   return true;
 }
 
-ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiver, ScreenBox* boxes, int maxBoxes,
+ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiver, ViewportBox* boxes, int maxBoxes,
                         int* boxCount) {
   *boxCount = 0;
   const double size = map.side + 2 * map.frame;
@@ -298,10 +298,14 @@ ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiv
   };
   Matrix4 fromEmitter;
   inverse4(receiver.toEmitter, &fromEmitter);
-  const int nodes = cells + 1;
-  std::vector<NodePoints> nodePoints(static_cast<size_t>(nodes * nodes));
+  // The reached cells lie within a cell of the footprint's: only their
+  // corners are ever worked out, so a small receiver keeps a small grid.
+  const int ci0 = std::max(0, under.i0 / kCellTexels - 1), ci1 = std::min(cells - 1, under.i1 / kCellTexels + 1);
+  const int cj0 = std::max(0, under.j0 / kCellTexels - 1), cj1 = std::min(cells - 1, under.j1 / kCellTexels + 1);
+  const int nodesAcross = ci1 - ci0 + 2;
+  std::vector<NodePoints> nodePoints(static_cast<size_t>(nodesAcross * (cj1 - cj0 + 2)));
   auto node = [&](int ni, int nj) -> const NodePoints& {
-    NodePoints& p = nodePoints[nj * nodes + ni];
+    NodePoints& p = nodePoints[(nj - cj0) * nodesAcross + ni - ci0];
     if (p.done) return p;
     p.done = true;
     const double x = nodeAt(ni), y = nodeAt(nj);
@@ -324,8 +328,8 @@ ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiv
   // Each reached cell, carried onto where the receiver can be and through
   // the camera, marks the screen tiles it covers.
   ScreenTiles grid(receiver.viewportWidth, receiver.viewportHeight, kTilePixels);
-  for (int cj = 0; cj < cells; ++cj)
-    for (int ci = 0; ci < cells; ++ci) {
+  for (int cj = cj0; cj <= cj1; ++cj)
+    for (int ci = ci0; ci <= ci1; ++ci) {
       if (!reached[cj * cells + ci]) continue;
       const int corners[4][2] = {{ci, cj}, {ci + 1, cj}, {ci + 1, cj + 1}, {ci, cj + 1}};
       Clip points[8];

@@ -56,5 +56,5 @@ enum class ShadowReach {
 // With kInBoxes, `boxes` holds *boxCount (1 to maxBoxes) boxes that do not
 // overlap, so that drawing the receiver once in each darkens no pixel
 // twice.
-ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiver, ScreenBox* boxes, int maxBoxes,
+ShadowReach shadowReach(const ShadowMapDepths& map, const ShadowReceiver& receiver, ViewportBox* boxes, int maxBoxes,
                         int* boxCount);

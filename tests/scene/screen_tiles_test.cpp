@@ -9,16 +9,16 @@
 
 namespace {
 
-bool inside(const ScreenBox& b, int x, int y) { return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height; }
+bool inside(const ViewportBox& b, int x, int y) { return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height; }
 
 // Every pixel of the screen is in at most one box; the marked tiles' pixels
 // in exactly one.
-void expectExactCover(const std::vector<ScreenBox>& boxes, int width, int height, int tile,
+void expectExactCover(const std::vector<ViewportBox>& boxes, int width, int height, int tile,
                       const std::vector<std::vector<char>>& marked) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int in = 0;
-      for (const ScreenBox& b : boxes) in += inside(b, x, y) ? 1 : 0;
+      for (const ViewportBox& b : boxes) in += inside(b, x, y) ? 1 : 0;
       ASSERT_EQ(in, marked[y / tile][x / tile] ? 1 : 0) << x << "," << y;
     }
 }
@@ -34,7 +34,7 @@ TEST(ScreenTilesTest, MarkedTilesBecomeRectanglesThatDoNotOverlap) {
   tiles.mark(40, 10, 99, 12);  // tiles (2..6, 0)
   tiles.mark(90, 60, 500, 500);  // tiles (5..6, 3..4), clipped at the edges
   EXPECT_TRUE(tiles.marked());
-  std::vector<ScreenBox> boxes(16);
+  std::vector<ViewportBox> boxes(16);
   boxes.resize(tiles.rectangles(boxes.data(), 16));
   std::vector<std::vector<char>> marked(5, std::vector<char>(7, 0));
   for (int ty = 0; ty <= 1; ++ty)
@@ -48,7 +48,7 @@ TEST(ScreenTilesTest, MarkedTilesBecomeRectanglesThatDoNotOverlap) {
 TEST(ScreenTilesTest, TooManyRectanglesGiveTheOneAroundThemAll) {
   ScreenTiles tiles(64, 64, 8);
   for (int k = 0; k < 8; k += 2) tiles.mark(k * 8 + 1, k * 8 + 1, k * 8 + 2, k * 8 + 2);  // a diagonal of lone tiles
-  ScreenBox boxes[3];
+  ViewportBox boxes[3];
   ASSERT_EQ(tiles.rectangles(boxes, 3), 1);
   EXPECT_EQ(boxes[0].x, 0);
   EXPECT_EQ(boxes[0].y, 0);
@@ -59,10 +59,10 @@ TEST(ScreenTilesTest, TooManyRectanglesGiveTheOneAroundThemAll) {
 TEST(ScreenTilesTest, KeepWithinBoxCutsDropsAndMerges) {
   struct Case {
     const char* what;
-    std::vector<ScreenBox> boxes;
-    std::vector<ScreenBox> kept;
+    std::vector<ViewportBox> boxes;
+    std::vector<ViewportBox> kept;
   };
-  const ScreenBox limit{10, 10, 20, 20};
+  const ViewportBox limit{10, 10, 20, 20};
   const Case cases[] = {
       {"cut to the limit", {{0, 0, 15, 15}}, {{10, 10, 5, 5}}},
       {"outside: dropped", {{40, 40, 5, 5}, {0, 0, 5, 50}}, {}},
@@ -70,7 +70,7 @@ TEST(ScreenTilesTest, KeepWithinBoxCutsDropsAndMerges) {
       {"filling most: one", {{10, 10, 20, 10}, {10, 20, 18, 10}}, {{10, 10, 20, 20}}},
   };
   for (const Case& c : cases) {
-    std::vector<ScreenBox> boxes = c.boxes;
+    std::vector<ViewportBox> boxes = c.boxes;
     const int n = keepWithinBox(limit, boxes.data(), static_cast<int>(boxes.size()));
     ASSERT_EQ(n, static_cast<int>(c.kept.size())) << c.what;
     for (int k = 0; k < n; ++k) {

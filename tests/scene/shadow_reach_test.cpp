@@ -119,7 +119,7 @@ class ShadowReachTest : public ::testing::Test {
     return {lo, hi, &floorPlane, emitter, camera, kScreen, kScreen};
   }
 
-  ScreenBox boxes[32];
+  ViewportBox boxes[32];
   int count = 0;
 
   bool covered(Vector3 p) const {
@@ -138,7 +138,7 @@ class ShadowReachTest : public ::testing::Test {
   void expectNoOverlap() const {
     for (int a = 0; a < count; ++a)
       for (int b = a + 1; b < count; ++b) {
-        const ScreenBox &p = boxes[a], &q = boxes[b];
+        const ViewportBox &p = boxes[a], &q = boxes[b];
         const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
                            q.y + q.height <= p.y;
         EXPECT_TRUE(apart) << a << " and " << b;

@@ -373,7 +373,7 @@ TEST_P(ShadowFormTest, BoundedReceiversDrawTheSamePicture) {
       if (e.object != scene->findObject("Floor") || e.shadowReach != ShadowReach::kInBoxes) continue;
       long area = 0;
       for (int k = 0; k < e.shadowBoxCount; ++k) {
-        const ScreenBox& box = scene->shadowBoxes[e.shadowBoxFirst + k];
+        const ViewportBox& box = scene->shadowBoxes[e.shadowBoxFirst + k];
         area += static_cast<long>(box.width) * box.height;
       }
       if (area < kSize * kSize / 2) ++floorsBounded;
