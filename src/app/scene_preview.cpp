@@ -76,7 +76,12 @@ void previewFrame() {
     g_scene->selectCamera(g_camera.c_str());
   g_driver->setDefaultState();
   glViewport(0, 0, g_driver->width, g_driver->height);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // The scene's own background when its file has one, else black.
+  const Scene3ds& file = *g_scene->database;
+  if (file.hasBackground)
+    glClearColor(file.background[0], file.background[1], file.background[2], 1.0f);
+  else
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);  // the depth buffer is cleared by setupView
   g_scene->animate(sceneTime);
   g_scene->setupView();

@@ -157,6 +157,10 @@ struct Scene3ds {
   LightNode3ds* spotNodes;
   int cameraNodeCount;
   CameraNode3ds* cameraNodes;
+  // The editor's solid background (0x1200), when the file switches it on
+  // (0x1201): the colour the scene is meant to be seen against.
+  int hasBackground;
+  float background[3];
 };
 
 // Null when the file cannot be read or is damaged (the reason is logged).

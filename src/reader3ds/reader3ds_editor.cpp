@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The editor section (0x3D3D): materials and named objects, each of which
-// holds a triangle mesh, a light or a camera under the object's name.
+// holds a triangle mesh, a light or a camera under the object's name, and
+// the solid background colour.
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +85,19 @@ bool readNamedObject(Context& ctx, const Chunk& chunk, SceneBuild& scene) {
   return !ctx.failed;
 }
 
+// 0x1200: the solid background's colour sub-chunks.
+bool readBackground(Context& ctx, const Chunk& chunk, SceneBuild& scene) {
+  bool haveLinear = false;
+  ChildWalker walker(ctx, chunk, chunk.data);
+  Chunk child;
+  while (walker.next(&child)) {
+    if (!isColorChunk(child.id)) continue;
+    if (!readColor(ctx, child, scene.background, &haveLinear)) return false;
+    scene.haveBackground = true;
+  }
+  return !ctx.failed;
+}
+
 }  // namespace
 
 bool readEditor(Context& ctx, const Chunk& editor, SceneBuild& scene) {
@@ -93,6 +107,8 @@ bool readEditor(Context& ctx, const Chunk& editor, SceneBuild& scene) {
     bool ok = true;
     if (part.id == kMaterial) ok = readMaterial(ctx, part, scene);
     if (part.id == kNamedObject) ok = readNamedObject(ctx, part, scene);
+    if (part.id == kSolidBackground) ok = readBackground(ctx, part, scene);
+    if (part.id == kUseSolidBackground) scene.useBackground = true;
     if (!ok) return false;
   }
   return !ctx.failed;

@@ -23,6 +23,8 @@ enum ChunkId : int {
   kProjectMain = 0xC23D,
   kLibraryMain = 0x3DAA,
   kEditor = 0x3D3D,
+  kSolidBackground = 0x1200,
+  kUseSolidBackground = 0x1201,
   kColorFloat = 0x0010,
   kColorByte = 0x0011,
   kLinearColorByte = 0x0012,
@@ -188,6 +190,8 @@ struct SceneBuild {
   std::vector<MeshBuild> meshes;
   std::vector<Camera3ds> cameras;
   std::vector<NodeBuild> nodes;
+  bool useBackground = false, haveBackground = false;
+  float background[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // What the hierarchy check settles for each node, by node index.

@@ -187,6 +187,8 @@ Scene3ds* layoutScene(Arena& arena, const SceneBuild& scene, const Hierarchy& hi
   Mesh3ds scratchMesh{};
   for (size_t i = 0; i < scene.meshes.size(); ++i) packMesh(arena, scene.meshes[i], &slot(out.meshes, i, &scratchMesh));
   layoutKeyframer(arena, scene, hierarchy, &out);
+  out.hasBackground = scene.useBackground && scene.haveBackground ? 1 : 0;
+  for (int i = 0; i < 3; ++i) out.background[i] = scene.background[i];
   return placed;
 }
 

@@ -351,6 +351,33 @@ TEST(Reader3dsBuilt, LightTakesAByteColour) {
   expectVector((*read).omnis[0].position, 1, 2, 3);
 }
 
+// The background counts only when the file switches it on, and its linear
+// colour wins as a material's does.
+TEST(Reader3dsBuilt, SolidBackgroundIsReadWhenTheFileUsesIt) {
+  const std::string colour =
+      chunkBytes(0x1200, chunkBytes(0x0010, floatBytes({0.9f, 0.9f, 0.9f})) +
+                             chunkBytes(0x0013, floatBytes({0.25f, 0.5f, 0.75f})));
+  const std::string use = chunkBytes(0x1201, "");
+  struct Case {
+    const char* what;
+    std::string editor;
+    int has;
+  } cases[] = {
+      {"colour and switch", colour + use, 1},
+      {"switch before colour", use + colour, 1},
+      {"colour without switch", colour, 0},
+      {"switch without colour", use, 0},
+      {"neither", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadScene read(sceneBytes(c.editor));
+    ASSERT_NE(read.get(), nullptr);
+    EXPECT_EQ((*read).hasBackground, c.has);
+    if (c.has) expectVector((*read).background, 0.25f, 0.5f, 0.75f);
+  }
+}
+
 TEST(Reader3dsBuilt, NodesWithoutIdsAreNumberedInFileOrder) {
   const std::string nodes = node(0xB002, "A", 0xFFFF, -1) + node(0xB001, "$AMBIENT$", 0xFFFF, -1) +
                             node(0xB002, "B", 0, -1) + node(0xB002, "C", 2, -1);

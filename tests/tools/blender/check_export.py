@@ -5,7 +5,7 @@ built and exported the fixtures in Blender (see make_fixtures.py):
     check_export.py CHECK OUT VEXMONT SCENE_DUMP DEMOGEN
 
 CHECK is one of: report, positions, cameras, lights, picture, check, play,
-shots, headless.
+shots, headless, colours.
 The exported files are read by the program itself (vexmont, and the
 scene player through tests' scene_dump) and by lib3ds (scene_dump's
 reference half), and compared with Blender's own values."""
@@ -25,6 +25,10 @@ POINT_TOLERANCE = 2e-3   # scene units; the scenes are about 30 units across
 NORMAL_TOLERANCE = 8.0   # degrees
 SEEN_TOLERANCE = 0.004   # fraction of the camera's frame
 PIXEL_TOLERANCE = 3.0
+COLOUR_TOLERANCE = 0.12 * 255  # per channel, of an object's mean colour
+# The colour scene's objects by their colour on the mask pictures.
+OBJECT_IDS = {"Floor": (255, 255, 255), "RedBox": (255, 0, 0), "YellowBox": (255, 255, 0), "Sphere": (0, 255, 0),
+              "Cylinder": (0, 0, 255)}
 failures = []
 
 
@@ -353,7 +357,70 @@ def check_headless():
         fail("vexmont --check on export.py's show: %s %s" % (out, err))
 
 
-{"headless": check_headless, "lights": check_lights, "report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
+def object_pixels(mask_path, margin=2):
+    """Per object of the mask picture, the pixels it covers with `margin`
+    pixels of itself all round (edges differ by a pixel between renderers)."""
+    width, height, channels, rows = read_png(mask_path)
+
+    def owner(x, y):
+        pixel = rows[y][x * channels: x * channels + 3]
+        for name, colour in OBJECT_IDS.items():
+            if all(abs(p - c) < 60 for p, c in zip(pixel, colour)):
+                return name
+        return None
+
+    owners = [[owner(x, y) for x in range(width)] for y in range(height)]
+    pixels = {name: [] for name in OBJECT_IDS}
+    for y in range(margin, height - margin):
+        for x in range(margin, width - margin):
+            name = owners[y][x]
+            if name and all(owners[y + dy][x + dx] == name for dy in (-margin, 0, margin) for dx in (-margin, 0, margin)):
+                pixels[name].append((x, y))
+    return pixels
+
+
+def mean_colours(path, pixels):
+    width, height, channels, rows = read_png(path)
+    means = {}
+    for name, where in pixels.items():
+        if where:
+            sums = [sum(rows[y][x * channels + c] for x, y in where) for c in range(3)]
+            means[name] = [v / len(where) for v in sums]
+    return means
+
+
+def check_colours():
+    """Each object's mean colour on the player's preview (at brightness 0)
+    is Blender's on its own Cycles picture of the same frame, within the
+    tolerance per channel: diffuse colours, the textured floor, a sun and a
+    spot, each scene at two light strengths."""
+    folder = os.path.join(OUT, "colours")
+    for name, frames in (("colours", (0, 20)), ("bright", (0,))):
+        for frame in frames:
+            pixels = object_pixels(os.path.join(OUT, "colours-%d-mask.png" % frame))
+            for obj, where in pixels.items():
+                if len(where) < 50:
+                    fail("%s frame %d: %s covers only %d pixels of Blender's picture" % (name, frame, obj, len(where)))
+            shot = os.path.join(OUT, "colours-%d-%s-player.png" % (frame, name))
+            status, out, err = run([VEXMONT, "-C", folder, "--preview", "scenes/%s.3ds" % name, "--brightness", "0",
+                                    "--headless", "--fixed-step", "--mode", "320x240", "--frames", str(frame + 2),
+                                    "--shot", "%d:%s" % (frame, shot)])
+            if status != 0:
+                fail("%s frame %d: the preview ended with status %d: %s" % (name, frame, status, err))
+                continue
+            blender = mean_colours(os.path.join(OUT, "colours-%d-%s.png" % (frame, name)), pixels)
+            player = mean_colours(shot, pixels)
+            for obj in sorted(blender):
+                want, got = blender[obj], player[obj]
+                line = "%s frame %d %-9s Blender (%3.0f, %3.0f, %3.0f) player (%3.0f, %3.0f, %3.0f)" % (
+                    name, frame, obj, *want, *got)
+                if max(abs(a - b) for a, b in zip(want, got)) > COLOUR_TOLERANCE:
+                    fail(line)
+                else:
+                    print(line)
+
+
+{"headless": check_headless, "colours": check_colours, "lights": check_lights, "report": check_report, "positions": check_positions, "cameras": check_cameras, "picture": check_picture,
  "check": check_check, "play": check_play, "shots": check_shots}[CHECK]()
 if failures:
     sys.exit("%d failure(s)" % len(failures))

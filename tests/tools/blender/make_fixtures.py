@@ -12,7 +12,14 @@ exports each through File > Export's operator:
                   To camera, a spot and a point light, plus what cannot be
                   expressed (an unapplied modifier, two UV maps, an area
                   light);
-  OUT/marker/     one small box crossing a still camera's view.
+  OUT/marker/     one small box crossing a still camera's view;
+  OUT/colours/    coloured boxes, a sphere and a cylinder on a checkered
+                  floor under a sun and a spot, in a World of its own, at
+                  two light strengths (scenes/colours.3ds, scenes/bright.3ds),
+                  with Blender's own pictures of it (Cycles) at the frames
+                  the colour check compares (OUT/colours-FRAME-NAME.png) and
+                  a picture of which object covers which pixel
+                  (OUT/colours-FRAME-mask.png, each in its OBJECT_IDS colour).
 Each scene is saved as OUT/NAME.blend for the headless route's test. For
 each it writes Blender's own answer as JSON (OUT/NAME-expected.json):
 per sampled frame every mesh's loops in world space (point and normal),
@@ -212,6 +219,133 @@ def marker_scene():
     return scene
 
 
+# The colour scene: (name, base colour, shape, place, size).
+COLOUR_OBJECTS = [
+    ("RedBox", (0.6, 0.03, 0.03, 1.0), "box", (-3.0, 1.0, 1.0), 2.0),
+    ("YellowBox", (0.6, 0.5, 0.03, 1.0), "box", (2.5, 2.0, 1.0), 2.0),
+    ("Sphere", (0.04, 0.45, 0.05, 1.0), "sphere", (-0.5, -2.0, 1.0), 1.0),
+    ("Cylinder", (0.04, 0.08, 0.55, 1.0), "cylinder", (3.5, -2.5, 1.0), 0.8),
+]
+# Each object's colour on the mask picture (Floor included).
+OBJECT_IDS = {"Floor": (1, 1, 1), "RedBox": (1, 0, 0), "YellowBox": (1, 1, 0), "Sphere": (0, 1, 0),
+              "Cylinder": (0, 0, 1)}
+# Light strengths: the sun's W/m2 and the spot's W, dim and bright.
+STRENGTHS = {"colours": (0.8, 500.0), "bright": (1.4, 900.0)}
+COLOUR_FRAMES = {"colours": (1, 21), "bright": (1,)}
+
+
+def checker(x, y):
+    return (0.05, 0.1, 0.7, 1.0) if (x // 8 + y // 8) % 2 else (0.9, 0.9, 0.9, 1.0)
+
+
+def colours_scene():
+    scene = empty_scene("colours")
+    scene.frame_end = 21
+    scene.view_settings.view_transform = "Standard"  # as the player shows colours
+    bpy.ops.mesh.primitive_plane_add(size=16.0, location=(0.0, 0.0, 0.0))
+    floor = bpy.context.active_object
+    floor.name = floor.data.name = "Floor"
+    picture = picture_file(os.path.join(OUT, "pictures"), "checker.png", "PNG", checker)
+    floor.data.materials.append(material("Checker", (1, 1, 1, 1), picture))
+    for name, colour, shape, place, size in COLOUR_OBJECTS:
+        if shape == "box":
+            obj = box(name, place, size)
+        elif shape == "sphere":
+            bpy.ops.mesh.primitive_uv_sphere_add(radius=size, location=place)
+            obj = bpy.context.active_object
+            bpy.ops.object.shade_smooth()
+        else:
+            bpy.ops.mesh.primitive_cylinder_add(radius=size, depth=2.0, location=place)
+            obj = bpy.context.active_object
+        obj.name = obj.data.name = name
+        obj.data.materials.append(material(name, colour))
+    world = bpy.data.worlds.new("Dusk")
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.02, 0.025, 0.04, 1.0)
+    scene.world = world
+    bpy.ops.object.empty_add(location=(0.0, 0.0, 0.5))
+    aim = bpy.context.active_object
+    aim.name = "Aim"
+    bpy.ops.object.camera_add(location=(-2.0, -13.0, 9.0))
+    camera = bpy.context.active_object
+    camera.name = "Camera"
+    camera.data.lens = 30.0
+    track_to(camera, aim)
+    key(camera, 1, location=(-2.0, -13.0, 9.0))
+    key(camera, 21, location=(6.0, -11.0, 7.0))
+    scene.camera = camera
+    bpy.ops.object.light_add(type="SUN", rotation=(math.radians(40), 0.0, math.radians(-30)))
+    bpy.context.active_object.name = "Sun"
+    bpy.ops.object.light_add(type="SPOT", location=(3.0, -5.0, 9.0))
+    spot = bpy.context.active_object
+    spot.name = "Spot"
+    spot.data.spot_size = math.radians(70)
+    track_to(spot, aim)
+    return scene
+
+
+def set_strengths(scene, sun, spot):
+    scene.objects["Sun"].data.energy = sun
+    scene.objects["Spot"].data.energy = spot
+
+
+def render_cycles(scene, path, samples):
+    render = scene.render
+    render.engine = "CYCLES"
+    scene.cycles.device = "CPU"
+    scene.cycles.samples = samples
+    scene.cycles.use_denoising = False
+    for layer in scene.view_layers:
+        layer.cycles.use_denoising = False
+    scene.view_settings.view_transform = "Standard"
+    # The player stretches its square view over a 4:3 frame.
+    render.resolution_x, render.resolution_y = 320, 240
+    render.pixel_aspect_x, render.pixel_aspect_y = 3, 4
+    render.image_settings.file_format = "PNG"
+    render.image_settings.color_mode = "RGB"
+    render.filepath = path
+    bpy.ops.render.render(write_still=True)
+
+
+def render_mask(scene, frames):
+    """Each object in its OBJECT_IDS colour, unlit, without smoothing of
+    the edges, on black."""
+    kept = {obj.name: list(obj.data.materials) for obj in scene.objects if obj.type == "MESH"}
+    world_colour = scene.world.node_tree.nodes["Background"].inputs["Color"].default_value[:]
+    scene.world.node_tree.nodes["Background"].inputs["Color"].default_value = (0, 0, 0, 1)
+    scene.render.filter_size = 0.01
+    for name, colour in OBJECT_IDS.items():
+        flat = bpy.data.materials.new("mask " + name)
+        flat.use_nodes = True
+        nodes = flat.node_tree.nodes
+        nodes.remove(nodes["Principled BSDF"])
+        emission = nodes.new("ShaderNodeEmission")
+        emission.inputs["Color"].default_value = (*colour, 1.0)
+        flat.node_tree.links.new(emission.outputs["Emission"], nodes["Material Output"].inputs["Surface"])
+        scene.objects[name].data.materials[0] = flat
+    for frame in frames:
+        scene.frame_set(frame)
+        render_cycles(scene, os.path.join(OUT, "colours-%d-mask.png" % (frame - 1)), 1)
+    for name, materials in kept.items():
+        scene.objects[name].data.materials[0] = materials[0]
+    scene.world.node_tree.nodes["Background"].inputs["Color"].default_value = world_colour
+    scene.render.filter_size = 1.5
+
+
+def export_colours(scene):
+    """Both strengths into one show, Blender's pictures of each, and the
+    masks (the camera moves, the objects do not)."""
+    for name, (sun, spot) in STRENGTHS.items():
+        set_strengths(scene, sun, spot)
+        path = os.path.join(OUT, "colours", "scenes", name + ".3ds")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        bpy.ops.export_scene.vexmont_3ds(filepath=path, write_show=True)
+        for frame in COLOUR_FRAMES[name]:
+            scene.frame_set(frame)
+            render_cycles(scene, os.path.join(OUT, "colours-%d-%s.png" % (frame - 1, name)), 12)
+    render_mask(scene, COLOUR_FRAMES["colours"])
+
+
 def world_loops(obj):
     mesh = obj.data
     mesh.calc_normals_split()
@@ -299,3 +433,6 @@ for build, folder in ((objects_scene, "show"), (marker_scene, "marker")):
     scene = build()
     install_addon()  # the factory reset of each scene unloads add-ons
     export(scene, folder, folder)
+scene = colours_scene()
+install_addon()
+export_colours(scene)

@@ -27,13 +27,17 @@ def export(scene, path, show_folder=None, demogen=None):
 
     report = Report()
     root = os.path.abspath(show_folder) if show_folder else scene_file.show_root_of(path)
+    parts = show.find_fixed_parts(demogen) if show_folder else None
+    if show_folder and parts is None:  # a show without them would not play: write nothing
+        report.error(show.MISSING_PARTS)
+        return report
     try:
         exported = scene_file.write_scene(scene, path, os.path.join(root, "DATA"), report)
     except ExportError as problem:
         report.error(str(problem))
         return report
     if show_folder:
-        show.write_show(root, path, scene, exported, show.find_demogen(demogen), report)
+        show.write_show(root, path, scene, exported, parts, report)
     return report
 
 

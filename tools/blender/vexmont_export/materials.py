@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """Materials and their pictures. A material gives the format its colours
-(Blender keeps them linear; the player shows them as stored, so they go
-out as display values), its transparency and one picture: the image
-texture feeding the Principled BSDF's Base Color. The picture is copied
-under DATA/ in the show folder by an 8.3 name in capitals; pictures the
-player cannot read (or that are packed or generated) are written as PNG."""
+(worked out from its Base Color, Metallic, Specular and Roughness and the
+scene's light, see lighting.py), its transparency and one picture: the
+image texture feeding the Principled BSDF's Base Color. The picture is
+copied under DATA/ in the show folder by an 8.3 name in capitals; pictures
+the player cannot read (or that are packed or generated) are written as
+PNG."""
 
 import os
 import shutil
@@ -12,6 +13,7 @@ import shutil
 import bpy
 
 from . import chunks
+from .lighting import material_colours
 from .names import MATERIAL_NAME_LIMIT, UniqueNames, picture_name
 
 # Blender's file formats the player reads as they are, with their extension.
@@ -19,19 +21,26 @@ READABLE_FORMATS = {"PNG": ".PNG", "JPEG": ".JPG", "BMP": ".BMP"}
 DEFAULT_MATERIAL = "DEFAULT"
 
 
-def linear_to_display(value):
-    """The sRGB transfer curve, as Blender's display applies it."""
-    value = max(0.0, min(1.0, value))
-    if value <= 0.0031308:
-        return value * 12.92
-    return 1.055 * value ** (1.0 / 2.4) - 0.055
+class Surface:
+    """What a Blender material says about its surface, linear values."""
+
+    def __init__(self, base, alpha=1.0, metallic=0.0, specular=0.5, roughness=0.5, image=None):
+        self.base = base
+        self.alpha = alpha
+        self.metallic = metallic
+        self.specular = specular
+        self.roughness = roughness
+        self.image = image
+
+
+# Blender draws an object without material in a grey of 0.8.
+NO_MATERIAL = Surface((0.8, 0.8, 0.8))
 
 
 class MaterialRecord:
-    def __init__(self, name, diffuse, alpha, picture):
+    def __init__(self, name, surface, picture):
         self.name = name
-        self.diffuse = diffuse  # display values 0..1
-        self.alpha = alpha
+        self.surface = surface
         self.picture = picture  # 8.3 name under DATA/, or ""
 
 
@@ -58,15 +67,21 @@ def _linked_image(socket):
     return None
 
 
-def _colour_alpha_image(material):
+def _surface(material):
     bsdf = _principled(material)
-    if bsdf is None:
+    if bsdf is None:  # the material's own viewport values
         colour = material.diffuse_color
-        return (colour[0], colour[1], colour[2]), colour[3], None
+        return Surface(tuple(colour[:3]), colour[3], material.metallic, material.specular_intensity,
+                       material.roughness)
+    def value(*names):  # Blender 4 renamed Specular to Specular IOR Level
+        for name in names:
+            if name in bsdf.inputs:
+                return bsdf.inputs[name].default_value
+        return 0.5
+
     base = bsdf.inputs["Base Color"]
-    colour = base.default_value
-    alpha = bsdf.inputs["Alpha"].default_value
-    return (colour[0], colour[1], colour[2]), alpha, _linked_image(base)
+    return Surface(tuple(base.default_value[:3]), value("Alpha"), value("Metallic"), value("Specular", "Specular IOR Level"),
+                   value("Roughness"), _linked_image(base))
 
 
 class Pictures:
@@ -143,27 +158,35 @@ class Materials:
         if key in self.by_material:
             return self.by_material[key].name
         if material is None:
-            record = MaterialRecord(self.names.take(DEFAULT_MATERIAL), (0.8, 0.8, 0.8), 1.0, "")
+            record = MaterialRecord(self.names.take(DEFAULT_MATERIAL), NO_MATERIAL, "")
         else:
-            colour, alpha, image = _colour_alpha_image(material)
-            picture = self.pictures.place(image, material.name) if image is not None else ""
-            display = tuple(linear_to_display(c) for c in colour)
-            record = MaterialRecord(self.names.take(material.name), display, alpha, picture)
+            surface = _surface(material)
+            picture = self.pictures.place(surface.image, material.name) if surface.image is not None else ""
+            record = MaterialRecord(self.names.take(material.name), surface, picture)
         self.by_material[key] = record
         self.records.append(record)
         return record.name
 
-    def chunks(self):
+    def chunks(self, lighting):
+        """The material chunks, their colours for the scene's `lighting`."""
         if not self.records:  # the player needs at least one material
             self.name_for(None)
         out = []
         for record in self.records:
+            surface = record.surface
+            ambient, diffuse, specular = material_colours(surface.base, surface.metallic, surface.specular,
+                                                          surface.roughness, lighting)
             material = chunks.Chunk(chunks.MATERIAL)
             material.child(chunks.MATERIAL_NAME).string(record.name)
-            material.add(chunks.color_chunk(chunks.MATERIAL_AMBIENT, record.diffuse))
-            material.add(chunks.color_chunk(chunks.MATERIAL_DIFFUSE, record.diffuse))
-            material.add(chunks.color_chunk(chunks.MATERIAL_SPECULAR, (0.9, 0.9, 0.9)))
-            material.add(chunks.percent_chunk(chunks.MATERIAL_TRANSPARENCY, (1.0 - record.alpha) * 100.0))
+            material.add(chunks.color_chunk(chunks.MATERIAL_AMBIENT, ambient))
+            material.add(chunks.color_chunk(chunks.MATERIAL_DIFFUSE, diffuse))
+            material.add(chunks.color_chunk(chunks.MATERIAL_SPECULAR, specular))
+            # Shininess and its strength, for readers that draw them.
+            material.add(chunks.percent_chunk(chunks.MATERIAL_SHININESS,
+                                              (1.0 - max(0.0, min(1.0, surface.roughness))) ** 2 * 100.0))
+            material.add(chunks.percent_chunk(chunks.MATERIAL_SHININESS_STRENGTH,
+                                              max(0.0, min(1.0, surface.specular)) * 100.0))
+            material.add(chunks.percent_chunk(chunks.MATERIAL_TRANSPARENCY, (1.0 - surface.alpha) * 100.0))
             if record.picture:
                 texture = material.child(chunks.TEXTURE_MAP)
                 texture.child(chunks.PERCENT_INT).raw(b"\x64\x00")  # strength 100 %

@@ -10,7 +10,7 @@ import os
 
 from mathutils import Matrix, Vector
 
-from . import chunks, keyframes, meshes
+from . import chunks, keyframes, lighting, meshes
 from .materials import Materials, Pictures
 from .names import OBJECT_NAME_LIMIT, UniqueNames
 from .report import ExportError
@@ -195,7 +195,12 @@ def _camera(obj, name, samples, editor, nodes):
     nodes.extend([node, target])
 
 
-def _light(obj, name, samples, bounds, report, editor, nodes, exported):
+def _light_view(obj, samples):
+    cone = math.degrees(obj.data.spot_size) if obj.data.type == "SPOT" else 180.0
+    return lighting.LightView(obj.data, samples.world[obj.name][0].translation, samples.targets[obj.name][0], cone)
+
+
+def _light(obj, name, samples, bounds, colour, report, editor, nodes, exported):
     light = obj.data
     worlds = samples.world[obj.name]
     if light.type == "SUN":
@@ -209,7 +214,7 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
         if light.type == "POINT":
             report.info("point light %s: the player lights from the direction of its position seen from the "
                         "origin (as a sun), not from a point" % obj.name)
-    colour = tuple(max(0.0, min(1.0, c)) for c in light.color)
+    targets = samples.targets[obj.name]
     named = editor.child(chunks.NAMED_OBJECT).string(name)
     part = named.child(chunks.LIGHT).floats(*positions[0])
     part.child(chunks.COLOR_FLOAT).floats(*colour)
@@ -224,7 +229,6 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
     # wider than 90 degrees); Blender's Spot Size is the whole angle.
     cone = math.degrees(light.spot_size)
     hotspot = falloff = cone / 2.0
-    targets = samples.targets[obj.name]
     part.child(chunks.SPOT).floats(*targets[0]).floats(hotspot, falloff)
     node.tracks.append((chunks.HOTSPOT_TRACK, [(0, (hotspot,))]))
     node.tracks.append((chunks.FALLOFF_TRACK, [(0, (falloff,))]))
@@ -233,6 +237,28 @@ def _light(obj, name, samples, bounds, report, editor, nodes, exported):
     target.tracks.append((chunks.POSITION_TRACK, keyframes.keys_of(targets)))
     nodes.append(target)
     exported.spots.append((name, positions[0], targets[0], cone))
+
+
+def _mesh_centres(objects, samples):
+    """Each mesh's middle at the first frame, where the lights are fitted."""
+    centres = []
+    for obj in objects:
+        if obj.type == "MESH":
+            middle = sum((Vector(c) for c in obj.bound_box), Vector()) / 8.0
+            centres.append(samples.world[obj.name][0] @ middle)
+    return centres
+
+
+def _background(scene, editor):
+    """The World as the file's solid background and ambient light."""
+    world = lighting.world_colour(scene)
+    shown = lighting.background_colour(scene)
+    background = editor.child(chunks.SOLID_BACKGROUND)
+    background.child(chunks.COLOR_FLOAT).floats(*shown)
+    background.child(chunks.LINEAR_COLOR_FLOAT).floats(*shown)
+    editor.child(chunks.USE_SOLID_BACKGROUND)
+    editor.child(chunks.AMBIENT_LIGHT).child(chunks.COLOR_FLOAT).floats(*shown)
+    return world
 
 
 def _mention_texinfo(path, report):
@@ -265,14 +291,21 @@ def write_scene(scene, path, data_folder, report):
     exported.mesh_count = _mesh_nodes(objects, samples, names, materials, report, geometry, nodes)
     if exported.mesh_count == 0:
         raise ExportError("no mesh could be written")
+    world = _background(scene, editor)
+    lit = [o for o in objects if o.type == "LIGHT"]
+    light = lighting.Lighting(world, [_light_view(o, samples) for o in lit], _mesh_centres(objects, samples))
     for obj in objects:
         if obj.type == "CAMERA":
             name = _file_name(names, obj, report)
             exported.cameras.append(name)
             _camera(obj, name, samples, geometry, nodes)
         elif obj.type == "LIGHT":
-            _light(obj, _file_name(names, obj, report), samples, exported.bounds, report, geometry, nodes, exported)
-    for material in materials.chunks():
+            _light(obj, _file_name(names, obj, report), samples, exported.bounds, light.colours[lit.index(obj)],
+                   report, geometry, nodes, exported)
+    if scene.view_settings.view_transform != "Standard":
+        report.info("the view transform is %s: the player shows colours as Blender's Standard view transform does "
+                    "(Render Properties > Color Management)" % scene.view_settings.view_transform)
+    for material in materials.chunks(light):
         editor.add(material)
     editor.parts.extend(geometry.parts)
 

@@ -1,32 +1,77 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """A playable show around one exported scene: the fixed pictures, font,
-flares, panel and tunes from the sample-demo generator (demogen --fixed),
-a scene script that looks through the scene's first camera, a layout and
-a timeline that loops it. The script's ShadowParas fit the scene's size
-as the first spot light sees it, and that spot casts the shadows."""
+flares, panel and tunes every show needs (copied from the installed
+package's show-parts folder, or written by the sample-demo generator of a
+source tree: demogen --fixed), a scene script that looks through the
+scene's first camera, a layout and a timeline that loops it. The script's
+ShadowParas fit the scene's size as the first spot light sees it, and that
+spot casts the shadows."""
 
 import math
 import os
 import shutil
 import subprocess
 
-from .materials import linear_to_display
+from .lighting import background_colour
 
 # A still scene still loops over this many frames (ten seconds at 33).
 SHORTEST_LOOP = 330
 HERE = os.path.dirname(os.path.abspath(__file__))
+PARTS_FOLDER = os.path.join("vexmont", "show-parts")
+MISSING_PARTS = ("the show's fixed parts (start-up pictures, font, flares, panel pictures, tunes) were not found, "
+                 "so no show was written: install the vexmont package (it puts them in "
+                 "/usr/share/vexmont/show-parts), point VEXMONT_SHOW_PARTS at that folder, or in a source tree "
+                 "build the project (make run) or set VEXMONT_DEMOGEN to its demogen")
 
 
-def find_demogen(given=None):
-    """The generator: as given, from VEXMONT_DEMOGEN, the release build of
-    the source tree this add-on sits in, or on the PATH."""
-    candidates = [given, os.environ.get("VEXMONT_DEMOGEN"),
-                  os.path.join(HERE, "..", "..", "..", "build", "release", "tools", "demogen", "demogen"),
-                  shutil.which("demogen")]
-    for candidate in candidates:
-        if candidate and os.path.isfile(candidate) and os.access(candidate, os.X_OK):
-            return os.path.abspath(candidate)
-    return None
+def _program(path):
+    return path if path and os.path.isfile(path) and os.access(path, os.X_OK) else None
+
+
+def _parts_folder(path):
+    return path if path and os.path.isfile(os.path.join(path, "DATA", "LOADER.JPG")) else None
+
+
+def _data_folders():
+    """The folders a package's data may be under (XDG_DATA_DIRS), the
+    add-on's own when it runs from the installed package first."""
+    installed = os.path.normpath(os.path.join(HERE, "..", "..", ".."))  # share/vexmont/blender/vexmont_export
+    folders = [installed, os.environ.get("XDG_DATA_HOME") or os.path.expanduser(os.path.join("~", ".local", "share"))]
+    return folders + (os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":")
+
+
+def find_fixed_parts(demogen=None):
+    """Where the fixed parts come from: ("copy", folder) or ("demogen",
+    program), or None. A generator named on the command line wins; then
+    VEXMONT_SHOW_PARTS, VEXMONT_DEMOGEN, the installed package's folder and
+    a source tree's release build."""
+    if demogen:
+        return ("demogen", os.path.abspath(demogen)) if _program(demogen) else None
+    folder = _parts_folder(os.environ.get("VEXMONT_SHOW_PARTS"))
+    if folder:
+        return ("copy", os.path.abspath(folder))
+    program = _program(os.environ.get("VEXMONT_DEMOGEN"))
+    if program:
+        return ("demogen", os.path.abspath(program))
+    for data in _data_folders():
+        folder = _parts_folder(os.path.join(data, PARTS_FOLDER)) if data else None
+        if folder:
+            return ("copy", os.path.abspath(folder))
+    program = _program(os.path.join(HERE, "..", "..", "..", "build", "release", "tools", "demogen", "demogen"))
+    return ("demogen", os.path.abspath(program)) if program else None
+
+
+def _write_fixed_parts(root, parts, report):
+    how, where = parts
+    if how == "demogen":
+        result = subprocess.run([where, "--fixed", root], capture_output=True, text=True)
+        if result.returncode != 0:
+            report.error("demogen --fixed failed: %s" % result.stderr.strip())
+        return
+    try:
+        shutil.copytree(where, root, dirs_exist_ok=True)
+    except OSError as problem:
+        report.error("the show's fixed parts could not be copied from %s: %s" % (where, problem))
 
 
 def _number(value):
@@ -41,19 +86,6 @@ def _block(classname, pairs):
 
 def _vector(values):
     return " ".join(_number(v) for v in values)
-
-
-def background_colour(scene):
-    world = scene.world
-    if world is None:
-        return (0.0, 0.0, 0.0)
-    colour = world.color
-    if world.use_nodes and world.node_tree is not None:
-        for node in world.node_tree.nodes:
-            if node.type == "BACKGROUND":
-                colour = node.inputs["Color"].default_value
-                break
-    return tuple(linear_to_display(c) for c in colour[:3])
 
 
 def _distances(point, bounds):
@@ -92,16 +124,12 @@ def scene_script(scene_file, scene, exported):
     return _block("engine", engine) + _block("ShadowParas", shadows)
 
 
-def write_show(root, scene_path, scene, exported, demogen, report):
+def write_show(root, scene_path, scene, exported, parts, report):
     """Writes the show's files under `root`; `scene_path` is the exported
-    .3ds file inside it."""
-    if demogen is None:
-        report.error("the sample-demo generator (demogen) was not found: build the project "
-                     "(make run) or set VEXMONT_DEMOGEN; the show's fixed pictures and tunes are missing")
-    else:
-        result = subprocess.run([demogen, "--fixed", root], capture_output=True, text=True)
-        if result.returncode != 0:
-            report.error("demogen --fixed failed: %s" % result.stderr.strip())
+    .3ds file inside it; `parts` is what find_fixed_parts found."""
+    _write_fixed_parts(root, parts, report)
+    if report.has_errors():
+        return
     name = os.path.splitext(os.path.basename(scene_path))[0]
     scene_file = os.path.relpath(os.path.abspath(scene_path), os.path.abspath(root)).replace(os.sep, "/")
     files = {
