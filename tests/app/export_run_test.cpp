@@ -65,6 +65,9 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   EXPECT_EQ(video.height, 240);
   EXPECT_NEAR(video.framesPerSecond, 30.0, 0.01);
   ASSERT_EQ(video.pictures.size(), 60u);
+  EXPECT_EQ(video.videoStart, 0.0);
+  EXPECT_EQ(video.firstPictureTime, 0.0);
+  EXPECT_EQ(video.soundStart, 0.0);
   EXPECT_EQ(video.soundStreams, 1);
   EXPECT_EQ(video.soundCodec, "aac");
   EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 44100, 2.0, 2048.0 / 44100);

@@ -3,6 +3,7 @@
 // streams a file holds, its pictures as RGB and its sound as samples.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct VideoProbe {
   std::vector<std::vector<uint8_t>> pictures;  // every decoded picture, RGB, top row first
   int soundRate = 0, soundChannels = 0;
   std::vector<float> sound;  // decoded samples, interleaved
+  // When each stream starts by the container, and the time of the first
+  // picture and first sound the decoders gave, in seconds; NaN when unknown.
+  double videoStart = NAN, soundStart = NAN;
+  double firstPictureTime = NAN, firstSoundTime = NAN;
 };
 
 // Decodes the whole file (small test files only).
