@@ -36,12 +36,18 @@ void keepPicture(const AVFrame* frame, VideoProbe* probe) {
   probe->pictures.push_back(std::move(rgb));
 }
 
+// Planar float (AAC) or interleaved 16-bit (a WAV file's PCM) as floats.
+float sampleOf(const AVFrame* frame, int i, int c, int channels) {
+  if (frame->format == AV_SAMPLE_FMT_FLTP) return reinterpret_cast<const float*>(frame->data[c])[i];
+  if (frame->format == AV_SAMPLE_FMT_S16)
+    return reinterpret_cast<const int16_t*>(frame->data[0])[i * channels + c] * (1.0f / 32768.0f);
+  return 0.0f;
+}
+
 void keepSound(const AVFrame* frame, VideoProbe* probe) {
   const int channels = frame->ch_layout.nb_channels;
   for (int i = 0; i < frame->nb_samples; ++i)
-    for (int c = 0; c < channels; ++c)
-      probe->sound.push_back(frame->format == AV_SAMPLE_FMT_FLTP ? reinterpret_cast<const float*>(frame->data[c])[i]
-                                                                 : 0.0f);
+    for (int c = 0; c < channels; ++c) probe->sound.push_back(sampleOf(frame, i, c, channels));
 }
 
 double secondsOf(int64_t time, AVRational base) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading back what an export wrote, through FFmpeg's own decoders: the
-// streams a file holds, its pictures as RGB and its sound as samples.
+// streams a file holds (a video file, or a WAV file's one sound stream),
+// its pictures as RGB and its sound as samples.
 #pragma once
 
 #include <cmath>
