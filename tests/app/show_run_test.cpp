@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program on a two-layout demo folder: the right layout at
 // the right frame, the end line ending the run cleanly, --check and --start.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,16 @@ class ShowRunTest : public ::testing::Test {
 
 TEST_F(ShowRunTest, PlaysEachLayoutAtItsFramesAndEndsCleanlyAtTheEndLine) {
   const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "760", "--shot",
-                                     "780:red.png", "--shot", "850:green.png", "--frames", "1000"});
+                                     "780:red.png", "--shot", "850:green.png", "--frames", "1000", "--stats"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(cornerOf("red.png"), 0xFF0000);
   EXPECT_EQ(cornerOf("green.png"), 0x00FF00);
+  // Frames 760 to 899, one a step: the end line's own frame is not drawn.
+  const size_t row = run.out.find("\nwhole run ");
+  int frames = 0;
+  ASSERT_NE(row, std::string::npos) << run.out;
+  EXPECT_EQ(std::sscanf(run.out.c_str() + row, "\nwhole run %d", &frames), 1);
+  EXPECT_EQ(frames, 140);
   const std::string text = log();
   EXPECT_NE(text.find("\n PROGRAM: -- LastFrame will be 900 "), std::string::npos);
   EXPECT_NE(text.find("\n PROGRAM: -- DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport."),
