@@ -7,6 +7,7 @@
 
 #include "gfx/picture.h"
 #include "support/demo_folder.h"
+#include "support/picture_files.h"
 #include "support/test_support.h"
 
 namespace {
@@ -60,6 +61,53 @@ TEST_F(ShowRunTest, PlaysEachLayoutAtItsFramesAndEndsCleanlyAtTheEndLine) {
   const std::string last = "\n Program finished normaly !";
   EXPECT_EQ(text.rfind(last), text.size() - last.size());
   EXPECT_EQ(text.find("glError"), std::string::npos);
+}
+
+// The pixel at the middle of a picture, 0xRRGGBB; -1 when unreadable.
+long middleOf(const std::string& path) {
+  Picture p;
+  bool hasAlpha = false;
+  if (!readPng(path.c_str(), &p, &hasAlpha)) return -1;
+  const auto* rgba = static_cast<const unsigned char*>(p.pixels) + 4 * ((p.height / 2) * p.width + p.width / 2);
+  const long rgb = (long(rgba[0]) << 16) | (long(rgba[1]) << 8) | rgba[2];
+  freePicture(&p);
+  return rgb;
+}
+
+int channel(long rgb, int c) { return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF); }
+
+// The box between the camera and what lies behind it, see-through and then
+// additive, in one run: a see-through box writes no depth, so the flare
+// behind it still shows through it; an additive one keeps the grey behind
+// it by one minus its own colour (what it gives over black).
+TEST_F(ShowRunTest, SeeThroughAndAdditiveMaterialsShowWhatLiesBehindThem) {
+  demo::SceneSpec glass;
+  glass.screenTransparency = 0.5f;
+  demo::writeScene("glass.3ds", glass);
+  demo::SceneSpec additive;
+  additive.screenAdditive = true;
+  additive.screenTexture = "dark.bmp";  // dark enough not to saturate where it is lit
+  writeSolidBmp24("DATA/dark.bmp", 8, 8, 0x403020);
+  demo::writeScene("additive.3ds", additive);
+  const std::string flare = demo::block({{"classname", "flare"}, {"origin", "0 5 0"}});
+  demo::writeFile("bare.script", demo::engine("glass.3ds", "0 0 0", 100000));
+  demo::writeFile("flare.script", demo::engine("glass.3ds", "0 0 0", 100000) + flare);
+  demo::writeFile("black.script", demo::engine("additive.3ds", "0 0 0", 100000));
+  demo::writeFile("grey.script", demo::engine("additive.3ds", "0.5 0.5 0.5", 100000));
+  for (const char* name : {"bare", "flare", "black", "grey"})
+    demo::writeFile(std::string(name) + ".txt", demo::block({{"MainLayer", std::string(name) + ".script"}}));
+  demo::writeFile("timeline.mx", "780 0 bare.txt\n880 0 flare.txt\n900 0 black.txt\n920 0 grey.txt\n921 0 <END>\n");
+  const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "760", "--shot",
+                                     "770:bare.png", "--shot", "870:flare.png", "--shot", "890:black.png", "--shot",
+                                     "910:grey.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long bare = middleOf("bare.png"), lit = middleOf("flare.png");
+  const long black = middleOf("black.png"), grey = middleOf("grey.png");
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_GT(channel(lit, c), channel(bare, c) + 40) << "the flare behind the glass, channel " << c;
+    const int behind = 128, own = channel(black, c);
+    EXPECT_NEAR(channel(grey, c), own + behind * (255 - own) / 255, 2) << "channel " << c;
+  }
 }
 
 TEST_F(ShowRunTest, CheckReportsWhatTheShowHoldsWithoutPlaying) {
