@@ -8,6 +8,7 @@
 #include "gfx/picture.h"
 #include "support/demo_folder.h"
 #include "support/picture_files.h"
+#include "scene/scene_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -108,6 +109,39 @@ TEST_F(ShowRunTest, SeeThroughAndAdditiveMaterialsShowWhatLiesBehindThem) {
     const int behind = 128, own = channel(black, c);
     EXPECT_NEAR(channel(grey, c), own + behind * (255 - own) / 255, 2) << "channel " << c;
   }
+}
+
+// A cube between the spot and a floor, 30 units from the spot, which is 85
+// from the floor. The emitter's near plane lies at 45 unless the script
+// says otherwise, so by default the cube is nearer the emitter than its
+// near plane and casts no shadow; with the plane at 4.5 it does.
+TEST_F(ShowRunTest, TheEmittersDefaultNearPlaneLeavesOutWhatIsNearerThan45) {
+  SceneBuilder b;
+  b.material("Floor", {0.8f, 0.8f, 0.8f});
+  b.mesh("Floor", {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0}, {0, 1, 2, 0, 2, 3}, "Floor");
+  b.cube("Cube", {0.0f, -38.8f, 38.8f}, 2.0f, "Floor");
+  b.camera("Camera01", {{0, {0, 40, 40}}}, {0, 0, 0}, 45.0f);
+  b.spot("Spot01", {0, -60, 60}, {0, 0, 0}, {1, 1, 1}, 60.0f);
+  ASSERT_TRUE(b.save("shadow.3ds"));
+  const std::string shadows = "\"shadowemiter\" \"<Spot01>\"\n\"shadowrender\" \"<1>\"\n";
+  auto paras = [](const char* nearPlane) {
+    return demo::block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "0"}, {"DepthSlopeBias", "0"},
+                        {"AlphaBias", "0"}, {"EmiterNearPlane", nearPlane}, {"EmiterFarPlane", "512"},
+                        {"EmiterFOV", "16"}});
+  };
+  demo::writeFile("default.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows));
+  demo::writeFile("far.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows) + paras("45"));
+  demo::writeFile("near.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows) + paras("4.5"));
+  for (const char* name : {"default", "far", "near"})
+    demo::writeFile(std::string(name) + ".txt", demo::block({{"MainLayer", std::string(name) + ".script"}}));
+  demo::writeFile("timeline.mx", "780 0 default.txt\n800 0 far.txt\n820 0 near.txt\n821 0 <END>\n");
+  const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "770", "--shot",
+                                     "775:default.png", "--shot", "795:far.png", "--shot", "815:near.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string byDefault = readWholeFile("default.png");
+  ASSERT_FALSE(byDefault.empty());
+  EXPECT_TRUE(byDefault == readWholeFile("far.png"));
+  EXPECT_FALSE(byDefault == readWholeFile("near.png")) << "the cube casts its shadow when the plane lets it in";
 }
 
 TEST_F(ShowRunTest, CheckReportsWhatTheShowHoldsWithoutPlaying) {
