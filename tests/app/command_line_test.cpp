@@ -84,6 +84,42 @@ TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
   }
 }
 
+// Each numeric option at the edges of its range and one step beyond them.
+TEST(CommandLineTest, NumericOptionsTakeTheEdgesOfTheirRangeAndNothingBeyond) {
+  const struct {
+    std::vector<const char*> args;
+    bool accepted;
+  } cases[] = {
+      {{"--brightness", "-1"}, false},   {{"--brightness", "0"}, true},     {{"--brightness", "100"}, true},
+      {{"--brightness", "101"}, false},  {{"--frames", "-1"}, false},       {{"--frames", "0"}, true},
+      {{"--frames", "1000000000"}, true}, {{"--frames", "1000000001"}, false},
+      {{"--memory-log", "0"}, false},    {{"--memory-log", "1"}, true},
+      {{"--start", "-1"}, false},        {{"--start", "0"}, true},          {{"--start", "1e9"}, true},
+      {{"--start", "1.1e9"}, false},     {{"--shot", "0:a.png"}, true},     {{"--shot", "-1:a.png"}, false},
+      {{"--bpp", "15"}, false},          {{"--bpp", "16"}, true},           {{"--bpp", "32"}, true},
+      {{"--bpp", "33"}, false},          {{"--depth", "16"}, true},         {{"--depth", "24"}, true},
+      {{"--depth", "25"}, false},        {{"--shadow-size", "63"}, false},  {{"--shadow-size", "64"}, true},
+      {{"--shadow-size", "512"}, true},  {{"--shadow-size", "513"}, false}, {{"--mode", "320x240"}, true},
+      {{"--mode", "1024x768"}, true},    {{"--mode", "1280x1024"}, false},
+      {{"--export", "s.mp4", "--fps", "9"}, false},        {{"--export", "s.mp4", "--fps", "10"}, true},
+      {{"--export", "s.mp4", "--fps", "240"}, true},       {{"--export", "s.mp4", "--fps", "241"}, false},
+      {{"--export", "s.mp4", "--crf", "-1"}, false},       {{"--export", "s.mp4", "--crf", "0"}, true},
+      {{"--export", "s.mp4", "--crf", "51"}, true},        {{"--export", "s.mp4", "--crf", "52"}, false},
+      {{"--export", "s.mp4", "--size", "15x16"}, false},   {{"--export", "s.mp4", "--size", "16x15"}, false},
+      {{"--export", "s.mp4", "--size", "16x16"}, true},    {{"--export", "s.mp4", "--size", "65536x65536"}, true},
+      {{"--export", "s.mp4", "--size", "65537x16"}, false}, {{"--export", "s.mp4", "--size", "16x65537"}, false},
+      {{"--export", "s.mp4", "--duration", "0"}, false},   {{"--export", "s.mp4", "--duration", "0.001"}, true},
+      // At 60 frames a second: 999,999,960 frames, then one beyond a billion.
+      {{"--export", "s.mp4", "--duration", "16666666"}, true},
+      {{"--export", "s.mp4", "--duration", "16666667"}, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    const std::string shown = std::string(c.args[c.args.size() - 2]) + " " + c.args.back();
+    EXPECT_EQ(cl.action, c.accepted ? CommandLine::Action::Run : CommandLine::Action::Error) << shown << ": " << cl.error;
+  }
+}
+
 TEST(CommandLineTest, AnExportRunsOffscreenWithOneFixedStepPerVideoFrame) {
   CommandLine cl = parse({"--export", "out/show.mkv", "--size", "1920x1080", "--fps", "60", "--duration", "2.5",
                           "--crf", "30"});

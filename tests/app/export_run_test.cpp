@@ -65,6 +65,9 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   EXPECT_EQ(video.height, 240);
   EXPECT_NEAR(video.framesPerSecond, 30.0, 0.01);
   ASSERT_EQ(video.pictures.size(), 60u);
+  EXPECT_EQ(video.videoStart, 0.0);
+  EXPECT_EQ(video.firstPictureTime, 0.0);
+  EXPECT_EQ(video.soundStart, 0.0);
   EXPECT_EQ(video.soundStreams, 1);
   EXPECT_EQ(video.soundCodec, "aac");
   EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 44100, 2.0, 2048.0 / 44100);
@@ -104,6 +107,20 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   EXPECT_FALSE(exists("frames/frame-000005.png"));
   const std::string wav = readWholeFile("frames/music.wav");
   EXPECT_EQ(wav.size(), 44u + 5 * 1764 * 4) << "a 25th of a second per frame, 16-bit stereo";
+  // The RIFF and data sizes a strict reader goes by, and the music decoded.
+  auto u32 = [&wav](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav.at(at + i));
+    return v;
+  };
+  EXPECT_EQ(u32(4), wav.size() - 8);
+  EXPECT_EQ(u32(40), wav.size() - 44);
+  const VideoProbe music = probeVideo("frames/music.wav");
+  ASSERT_TRUE(music.opened) << music.error;
+  EXPECT_EQ(music.soundRate, 44100);
+  EXPECT_EQ(music.soundChannels, 2);
+  EXPECT_EQ(music.sound.size(), 5u * 1764 * 2);
+  EXPECT_GT(loudness(music.sound), 0.01) << "the tunes are heard";
 }
 
 TEST_F(ExportRunTest, TheExportEndsWhereTheShowEnds) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program on a two-layout demo folder: the right layout at
 // the right frame, the end line ending the run cleanly, --check and --start.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gfx/picture.h"
 #include "support/demo_folder.h"
+#include "support/picture_files.h"
+#include "scene/scene_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,10 +44,16 @@ class ShowRunTest : public ::testing::Test {
 
 TEST_F(ShowRunTest, PlaysEachLayoutAtItsFramesAndEndsCleanlyAtTheEndLine) {
   const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "760", "--shot",
-                                     "780:red.png", "--shot", "850:green.png", "--frames", "1000"});
+                                     "780:red.png", "--shot", "850:green.png", "--frames", "1000", "--stats"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(cornerOf("red.png"), 0xFF0000);
   EXPECT_EQ(cornerOf("green.png"), 0x00FF00);
+  // Frames 760 to 899, one a step: the end line's own frame is not drawn.
+  const size_t row = run.out.find("\nwhole run ");
+  int frames = 0;
+  ASSERT_NE(row, std::string::npos) << run.out;
+  EXPECT_EQ(std::sscanf(run.out.c_str() + row, "\nwhole run %d", &frames), 1);
+  EXPECT_EQ(frames, 140);
   const std::string text = log();
   EXPECT_NE(text.find("\n PROGRAM: -- LastFrame will be 900 "), std::string::npos);
   EXPECT_NE(text.find("\n PROGRAM: -- DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport."),
@@ -53,6 +62,86 @@ TEST_F(ShowRunTest, PlaysEachLayoutAtItsFramesAndEndsCleanlyAtTheEndLine) {
   const std::string last = "\n Program finished normaly !";
   EXPECT_EQ(text.rfind(last), text.size() - last.size());
   EXPECT_EQ(text.find("glError"), std::string::npos);
+}
+
+// The pixel at the middle of a picture, 0xRRGGBB; -1 when unreadable.
+long middleOf(const std::string& path) {
+  Picture p;
+  bool hasAlpha = false;
+  if (!readPng(path.c_str(), &p, &hasAlpha)) return -1;
+  const auto* rgba = static_cast<const unsigned char*>(p.pixels) + 4 * ((p.height / 2) * p.width + p.width / 2);
+  const long rgb = (long(rgba[0]) << 16) | (long(rgba[1]) << 8) | rgba[2];
+  freePicture(&p);
+  return rgb;
+}
+
+int channel(long rgb, int c) { return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF); }
+
+// The box between the camera and what lies behind it, see-through and then
+// additive, in one run: a see-through box writes no depth, so the flare
+// behind it still shows through it; an additive one keeps the grey behind
+// it by one minus its own colour (what it gives over black).
+TEST_F(ShowRunTest, SeeThroughAndAdditiveMaterialsShowWhatLiesBehindThem) {
+  demo::SceneSpec glass;
+  glass.screenTransparency = 0.5f;
+  demo::writeScene("glass.3ds", glass);
+  demo::SceneSpec additive;
+  additive.screenAdditive = true;
+  additive.screenTexture = "dark.bmp";  // dark enough not to saturate where it is lit
+  writeSolidBmp24("DATA/dark.bmp", 8, 8, 0x403020);
+  demo::writeScene("additive.3ds", additive);
+  const std::string flare = demo::block({{"classname", "flare"}, {"origin", "0 5 0"}});
+  demo::writeFile("bare.script", demo::engine("glass.3ds", "0 0 0", 100000));
+  demo::writeFile("flare.script", demo::engine("glass.3ds", "0 0 0", 100000) + flare);
+  demo::writeFile("black.script", demo::engine("additive.3ds", "0 0 0", 100000));
+  demo::writeFile("grey.script", demo::engine("additive.3ds", "0.5 0.5 0.5", 100000));
+  for (const char* name : {"bare", "flare", "black", "grey"})
+    demo::writeFile(std::string(name) + ".txt", demo::block({{"MainLayer", std::string(name) + ".script"}}));
+  demo::writeFile("timeline.mx", "780 0 bare.txt\n880 0 flare.txt\n900 0 black.txt\n920 0 grey.txt\n921 0 <END>\n");
+  const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "760", "--shot",
+                                     "770:bare.png", "--shot", "870:flare.png", "--shot", "890:black.png", "--shot",
+                                     "910:grey.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long bare = middleOf("bare.png"), lit = middleOf("flare.png");
+  const long black = middleOf("black.png"), grey = middleOf("grey.png");
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_GT(channel(lit, c), channel(bare, c) + 40) << "the flare behind the glass, channel " << c;
+    const int behind = 128, own = channel(black, c);
+    EXPECT_NEAR(channel(grey, c), own + behind * (255 - own) / 255, 2) << "channel " << c;
+  }
+}
+
+// A cube between the spot and a floor, 30 units from the spot, which is 85
+// from the floor. The emitter's near plane lies at 45 unless the script
+// says otherwise, so by default the cube is nearer the emitter than its
+// near plane and casts no shadow; with the plane at 4.5 it does.
+TEST_F(ShowRunTest, TheEmittersDefaultNearPlaneLeavesOutWhatIsNearerThan45) {
+  SceneBuilder b;
+  b.material("Floor", {0.8f, 0.8f, 0.8f});
+  b.mesh("Floor", {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0}, {0, 1, 2, 0, 2, 3}, "Floor");
+  b.cube("Cube", {0.0f, -38.8f, 38.8f}, 2.0f, "Floor");
+  b.camera("Camera01", {{0, {0, 40, 40}}}, {0, 0, 0}, 45.0f);
+  b.spot("Spot01", {0, -60, 60}, {0, 0, 0}, {1, 1, 1}, 60.0f);
+  ASSERT_TRUE(b.save("shadow.3ds"));
+  const std::string shadows = "\"shadowemiter\" \"<Spot01>\"\n\"shadowrender\" \"<1>\"\n";
+  auto paras = [](const char* nearPlane) {
+    return demo::block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "0"}, {"DepthSlopeBias", "0"},
+                        {"AlphaBias", "0"}, {"EmiterNearPlane", nearPlane}, {"EmiterFarPlane", "512"},
+                        {"EmiterFOV", "16"}});
+  };
+  demo::writeFile("default.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows));
+  demo::writeFile("far.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows) + paras("45"));
+  demo::writeFile("near.script", demo::engine("shadow.3ds", "0 0 0", 100000, shadows) + paras("4.5"));
+  for (const char* name : {"default", "far", "near"})
+    demo::writeFile(std::string(name) + ".txt", demo::block({{"MainLayer", std::string(name) + ".script"}}));
+  demo::writeFile("timeline.mx", "780 0 default.txt\n800 0 far.txt\n820 0 near.txt\n821 0 <END>\n");
+  const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "770", "--shot",
+                                     "775:default.png", "--shot", "795:far.png", "--shot", "815:near.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string byDefault = readWholeFile("default.png");
+  ASSERT_FALSE(byDefault.empty());
+  EXPECT_TRUE(byDefault == readWholeFile("far.png"));
+  EXPECT_FALSE(byDefault == readWholeFile("near.png")) << "the cube casts its shadow when the plane lets it in";
 }
 
 TEST_F(ShowRunTest, CheckReportsWhatTheShowHoldsWithoutPlaying) {

@@ -56,12 +56,13 @@ std::vector<int16_t> render(const XmTune& tune, Settings settings) {
     // Nothing will be heard: wait for the end instead.
     EXPECT_TRUE(waitUntil([&] { return layer->isModuleFinished(song); }));
     layer->close();
-    EXPECT_EQ(recorder.blocks.load(), 0) << "a muted tune was heard";
   } else {
     EXPECT_TRUE(waitUntil([&] { return recorder.blocks.load() == kBlocks; }));
     layer->close();
   }
   destroySoundLayer(layer);
+  // Only the blocks heard: none for a tune that stayed silent.
+  recorder.samples.resize(recorder.samples.size() / kBlocks * static_cast<size_t>(recorder.blocks.load()));
   return recorder.samples;
 }
 
@@ -112,7 +113,10 @@ TEST(SoundMixSettings, WhatAnEarlyTapWritesIsMixedUnderTheMusic) {
   for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(raised[i], plain[i] + 1000) << "sample " << i;
 }
 
-TEST(SoundMixSettings, VolumeZeroIsSilent) { render(XmTune{}, {kUnset, 0}); }
+TEST(SoundMixSettings, VolumeZeroIsSilentAndTheLeastVolumeAboveItIsHeard) {
+  EXPECT_TRUE(render(XmTune{}, {kUnset, 0}).empty()) << "a muted tune was heard";
+  EXPECT_GT(sumAbs(render(XmTune{}, {kUnset, 1})), 0);
+}
 
 TEST(SoundMixSettings, SeparationZeroIsMono) {
   const std::vector<int16_t> mono = render(hardLeft(), {0.0f, kUnset});

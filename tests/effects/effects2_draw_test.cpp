@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -149,20 +150,48 @@ TEST_F(EffectDrawTest, TypeThreeShowsOnlyTheParticlesInFrontOfItsPlane) {
   releaseParticleSystem(s);
 }
 
-TEST_F(EffectDrawTest, TentaclesDrawTubesAroundTheOrigin) {
-  TackleSet* set = createTackleSet(12, 6, 1.5f, 0.2f, 4, 1.0f, 0.3f);
+// Five straight tentacles in the view's plane, 70 to 80 degrees apart: a
+// circle round the origin crosses exactly five tubes, each where its own
+// tentacle points, and nothing lies beyond the tentacles' length.
+TEST_F(EffectDrawTest, TentaclesDrawOneTubeAlongEachChain) {
+  const float degrees[] = {10, 80, 150, 220, 290};
+  TackleSet* set = createTackleSet(12, 5, 1.5f, 0.0f, 4, 1.0f, 0.5f);
+  for (int t = 0; t < 5; ++t) {
+    const float a = degrees[t] * 3.14159265f / 180;
+    for (int k = 0; k < 12; ++k) {
+      float* p = &set->tentacles[t].points[3 * k];
+      p[0] = 1.5f * k / 12 * std::cos(a);
+      p[1] = 1.5f * k / 12 * std::sin(a);
+      p[2] = 0.0f;
+    }
+  }
   set->draw();
-  const int lit = litPixels();
-  EXPECT_GT(lit, 60);
-  EXPECT_LT(lit, kSize * kSize);
-  // Everything within the tentacle length, waves and ring of the origin.
   std::vector<uint8_t> rgba(kSize * kSize * 4);
   glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  auto lit = [&](float wx, float wy) {
+    const int x = static_cast<int>((wx + 2) / 4 * kSize), y = static_cast<int>((wy + 2) / 4 * kSize);
+    return rgba[(y * kSize + x) * 4] != 0;
+  };
+  // The lit runs round a circle of radius 1 (none crosses 0 degrees), by
+  // the degree at their middle.
+  auto litAt = [&](int d) {
+    const float a = static_cast<float>(d) * 3.14159265f / 180;
+    return lit(std::cos(a), std::sin(a));
+  };
+  std::vector<float> middles;
+  for (int d = 1; d < 360; ++d) {
+    if (!litAt(d) || litAt(d - 1)) continue;
+    int end = d;
+    while (litAt(end + 1)) ++end;
+    middles.push_back(0.5f * static_cast<float>(d + end));
+  }
+  ASSERT_EQ(middles.size(), 5u);
+  for (int t = 0; t < 5; ++t) EXPECT_NEAR(middles[t], degrees[t], 3) << t;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       if (rgba[(y * kSize + x) * 4] == 0) continue;
       const float wx = (x + 0.5f) / kSize * 4 - 2, wy = (y + 0.5f) / kSize * 4 - 2;
-      EXPECT_LT(wx * wx + wy * wy, 2.2f * 2.2f) << x << " " << y;
+      EXPECT_LT(wx * wx + wy * wy, 1.6f * 1.6f) << x << " " << y;
     }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   releaseTackleSet(set);

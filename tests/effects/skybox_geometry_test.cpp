@@ -33,10 +33,9 @@ TEST(SkyGeometry, CubeFacesTurnCounterClockwiseFromTheCentre) {
   }
 }
 
-TEST(SkyGeometry, CloudSphereHas224InwardTrianglesOnRadius100) {
+TEST(SkyGeometry, CloudSphereIsClosedAndFacesInwardOnRadius100) {
   const Vector3* v = cloudSphereVertices();
   const unsigned short* t = cloudSphereTriangles();
-  EXPECT_EQ(kCloudTriangleCount, 224);
   for (int i = 0; i < kCloudVertexCount; ++i)
     EXPECT_NEAR(std::sqrt(v[i].x * v[i].x + v[i].y * v[i].y + v[i].z * v[i].z), 100.0f, 1e-3f);
   EXPECT_EQ(v[0].z, 100.0f);

@@ -149,6 +149,36 @@ TEST(TorusKnot, NormalsAreUnitLengthAndPointTheSameWayRoundTheTube) {
   EXPECT_TRUE(outward == 0 || inward == 0) << outward << " / " << inward;
 }
 
+// A circle in the xy plane: at curve parameter u the section's axes are
+// the outward radius and -z, and the twist turns the section by twist x u,
+// so vertex j of a ring lies at angle v_j - twist x u around the tube, a
+// tube radius from its curve point (v = 0 points down).
+TEST(TorusKnot, TheTwistTurnsEveryRingAroundItsCurvePoint) {
+  for (float twist : {0.5f, -1.5f, 3.0f}) {
+    KnotPtr k;
+    k->curveType = kKnotCurveCircle;
+    k->twist = twist;
+    k->lumpFactor = 0;
+    k->segments = 24;
+    k->sides = 8;
+    k->generate();
+    for (int i = 0; i < 24; ++i) {
+      const float u = kTwoPi * float(i) / 24;
+      const Vector3 centre = k->curvePoint(u);
+      const Vector3 outward{std::cos(u), std::sin(u), 0.0f};
+      for (int j = 0; j < 8; ++j) {
+        SCOPED_TRACE(testing::Message() << "twist " << twist << " ring " << i << " side " << j);
+        const Vector3 p = vertexAt(*k.k, i * 8 + j);
+        EXPECT_NEAR(distance(p, centre), 7.0f, 1e-3f);
+        const float angle = kTwoPi * float(j) / 8 - twist * u;
+        const Vector3 expected{centre.x + 7 * std::sin(angle) * outward.x, centre.y + 7 * std::sin(angle) * outward.y,
+                               -7 * std::cos(angle)};
+        EXPECT_LT(distance(p, expected), 0.01f);
+      }
+    }
+  }
+}
+
 TEST(TorusKnot, NormalsStayUnitOnKnotsWithLumpsAndTwist) {
   for (float e : {1.0f, 2.0f, 0.5f}) {
     KnotPtr k;

@@ -53,15 +53,43 @@ std::vector<uint8_t> rgbTopDown(const std::vector<unsigned char>& rgba) {
   return rgb;
 }
 
-// `frames` stereo frames of a 440 Hz tone, left loud, right quiet.
-std::vector<int16_t> toneOf(int frames, long long first) {
+constexpr double kLeftLevel = 16000.0 / 32768.0;
+
+// Frame `i` of a tone of `hz`, as the left channel's float sample.
+double toneAt(long long i, double hz) { return kLeftLevel * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0); }
+
+// `frames` stereo frames of a tone (440 Hz unless told), left loud, right quiet.
+std::vector<int16_t> toneOf(int frames, long long first, double hz = 440.0) {
   std::vector<int16_t> samples(frames * 2);
   for (int i = 0; i < frames; ++i) {
-    const double v = std::sin(2.0 * M_PI * 440.0 * static_cast<double>(first + i) / 44100.0);
+    const double v = std::sin(2.0 * M_PI * hz * static_cast<double>(first + i) / 44100.0);
     samples[2 * i] = static_cast<int16_t>(16000 * v);
     samples[2 * i + 1] = static_cast<int16_t>(4000 * v);
   }
   return samples;
+}
+
+// The decoded left channel at frame i; silence outside the sound.
+double decodedLeft(const VideoProbe& probe, long long i) {
+  return i >= 0 && 2 * i < static_cast<long long>(probe.sound.size()) ? probe.sound[2 * static_cast<size_t>(i)] : 0.0;
+}
+
+// Where a tone of `hz` that began at frame 0 begins in the decoded left
+// channel: the encoder's priming that the container left in front of it.
+// The silence before the tone is compared too, so that a delay by whole
+// periods of the tone does not match as well.
+int toneDelay(const VideoProbe& probe, double hz) {
+  int best = 0;
+  double bestError = -1.0;
+  for (int delay = 0; delay <= 4096; ++delay) {
+    double error = 0.0;
+    for (int i = -512; i < 2048; ++i) {
+      const double d = decodedLeft(probe, delay + i) - (i < 0 ? 0.0 : toneAt(i, hz));
+      error += d * d;
+    }
+    if (bestError < 0.0 || error < bestError) best = delay, bestError = error;
+  }
+  return best;
 }
 
 ExportFormat smallFormat(int fps = 30) {
@@ -134,6 +162,69 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
     }
     EXPECT_GT(left, 2.0 * right) << "the channels keep their order";
     EXPECT_GT(left / (probe.sound.size() / 2), 0.2) << "the tone is heard";
+  }
+}
+
+// The first picture shows at 0 and the sound starts with it. An MP4 cuts
+// what the sound encoder primes by its edit list, so both streams start at
+// 0; Matroska keeps the priming in front of the sound, which starts at 0,
+// and moves the pictures behind it by as much. Either way the first
+// picture and the tone's first frame play at the same moment.
+TEST_F(ExportSinkTest, BothStreamsStartTogetherWithTheFirstPictureAtZero) {
+  for (const char* name : {"show.mp4", "show.mkv"}) {
+    SCOPED_TRACE(name);
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 10, 30)) << sink->error();
+    closeExportSink(sink);
+    const VideoProbe probe = probeVideo(name);
+    ASSERT_TRUE(probe.opened) << probe.error;
+    EXPECT_EQ(probe.soundStart, 0.0);
+    EXPECT_EQ(probe.firstSoundTime, 0.0);
+    EXPECT_EQ(probe.firstPictureTime, probe.videoStart);
+    if (exportKindOf(name) == ExportKind::kMp4) {
+      EXPECT_EQ(probe.videoStart, 0.0);
+      EXPECT_LE(toneDelay(probe, 440.0), 1);
+    }
+    const double toneStart = probe.firstSoundTime + toneDelay(probe, 440.0) / 44100.0;
+    EXPECT_NEAR(probe.firstPictureTime, toneStart, 0.001) << "the pictures against the sound";
+  }
+}
+
+// A span of sound longer than the encoder's blocks, handed over at once,
+// decodes as the one tone it was: no part of it repeated, dropped or moved.
+// At 550 Hz a shift of any part by a block or half of one shows as a jump
+// of phase.
+TEST_F(ExportSinkTest, ALongSpanOfSoundDecodesAsOneContinuousTone) {
+  constexpr int kFrames = 10000;
+  constexpr double kHz = 550.0;
+  for (const char* name : {"show.mp4", "show.mkv"}) {
+    SCOPED_TRACE(name);
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    const std::vector<int16_t> tone = toneOf(kFrames, 0, kHz);
+    ASSERT_TRUE(sink->addSound(tone.data(), kFrames));
+    for (int k = 0; k < 7; ++k) ASSERT_TRUE(sink->addPicture(pictureOf(k).data()));
+    ASSERT_TRUE(sink->finish()) << sink->error();
+    closeExportSink(sink);
+    const VideoProbe probe = probeVideo(name);
+    ASSERT_TRUE(probe.opened) << probe.error;
+    const int delay = toneDelay(probe, kHz);
+    // The encoder pads the last frame it encodes to its 1024 frames.
+    const long long decoded = static_cast<long long>(probe.sound.size() / 2) - delay;
+    EXPECT_GE(decoded, kFrames);
+    EXPECT_LT(decoded, kFrames + 1024);
+    // The codec's error in every stretch of 256 frames stays far below the
+    // tone's level of 0.49, after the encoder's first frame of 1024 (which
+    // rings with the tone's sudden start whoever encodes it).
+    for (int w = 1024; w + 256 <= kFrames; w += 128) {
+      double error = 0.0;
+      for (int i = w; i < w + 256; ++i) {
+        const double d = decodedLeft(probe, delay + i) - toneAt(i, kHz);
+        error += d * d;
+      }
+      ASSERT_LT(std::sqrt(error / 256), 0.04) << "frames " << w << " to " << w + 256;
+    }
   }
 }
 

@@ -38,6 +38,10 @@ const CheckRow kRows[] = {
      {266, 499, 693, 895}},
     {"KeyOnlyInNestedBlock", "{\n{ \"k\" \"<1>\" }\n\"other\" \"<1>\"\n}", nullptr, "Parser::Key not found !",
      {266, 499, 693, 895}},
+    // Nothing but the window's last character follows the key: a key must
+    // leave room for its value, so one that ends the block is not found.
+    {"KeyEndsTheBlock", "{\n\"k\"\n}", nullptr, "Parser::Key not found !", {266, 499, 693, 895}},
+    {"KeyAloneInTheBlock", "{\"k\" }", nullptr, "Parser::Key not found !", {266, 499, 693, 895}},
     // The quotes belong to the key: "k" is not found inside "kk" or "ak".
     {"KeyInsideLongerKeys", "{\n\"kk\" \"<1>\" \"ak\" \"<1>\"\n}", nullptr, "Parser::Key not found !",
      {266, 499, 693, 895}},

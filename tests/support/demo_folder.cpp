@@ -76,7 +76,7 @@ void writeShowBasics() {
 
 void writeScene(const std::string& path, const SceneSpec& spec) {
   SceneBuilder b;
-  b.material("Screen", {0.8f, 0.8f, 0.8f}, spec.screenTexture);
+  b.material("Screen", {0.8f, 0.8f, 0.8f}, spec.screenTexture, spec.screenTransparency, spec.screenAdditive);
   // Texture coordinates spread over the box so a rendered-in texture shows.
   const std::vector<float> vertices = {-2, 0, -2, 2, 0, -2, 2, 0, 2, -2, 0, 2};
   const std::vector<uint16_t> faces = {0, 1, 2, 0, 2, 3};

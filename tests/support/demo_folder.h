@@ -18,6 +18,8 @@ void writeShowBasics();
 struct SceneSpec {
   std::string screenTexture;  // a picture for the box's material "Screen"; empty: untextured
   bool secondCamera = true;   // "Camera02" looking from the side
+  float screenTransparency = 0.0f;  // of the material "Screen", 0..1
+  bool screenAdditive = false;      // "Screen" adds itself to what lies behind
 };
 // A box "Box" (material "Screen") at the origin, "Camera01" on -y looking at
 // it, a spot "Spot01" and an omni "Omni01" above.

@@ -36,16 +36,28 @@ void keepPicture(const AVFrame* frame, VideoProbe* probe) {
   probe->pictures.push_back(std::move(rgb));
 }
 
+// Planar float (AAC) or interleaved 16-bit (a WAV file's PCM) as floats.
+float sampleOf(const AVFrame* frame, int i, int c, int channels) {
+  if (frame->format == AV_SAMPLE_FMT_FLTP) return reinterpret_cast<const float*>(frame->data[c])[i];
+  if (frame->format == AV_SAMPLE_FMT_S16)
+    return reinterpret_cast<const int16_t*>(frame->data[0])[i * channels + c] * (1.0f / 32768.0f);
+  return 0.0f;
+}
+
 void keepSound(const AVFrame* frame, VideoProbe* probe) {
   const int channels = frame->ch_layout.nb_channels;
   for (int i = 0; i < frame->nb_samples; ++i)
-    for (int c = 0; c < channels; ++c)
-      probe->sound.push_back(frame->format == AV_SAMPLE_FMT_FLTP ? reinterpret_cast<const float*>(frame->data[c])[i]
-                                                                 : 0.0f);
+    for (int c = 0; c < channels; ++c) probe->sound.push_back(sampleOf(frame, i, c, channels));
 }
 
-void drain(Decoder& d, AVFrame* frame, bool video, VideoProbe* probe) {
+double secondsOf(int64_t time, AVRational base) {
+  return time == AV_NOPTS_VALUE ? NAN : static_cast<double>(time) * av_q2d(base);
+}
+
+void drain(Decoder& d, AVFrame* frame, const AVStream* stream, bool video, VideoProbe* probe) {
   while (avcodec_receive_frame(d.context, frame) == 0) {
+    double& first = video ? probe->firstPictureTime : probe->firstSoundTime;
+    if (std::isnan(first)) first = secondsOf(frame->best_effort_timestamp, stream->time_base);
     if (video)
       keepPicture(frame, probe);
     else
@@ -75,6 +87,7 @@ VideoProbe probeVideo(const std::string& path) {
       probe.width = s->codecpar->width;
       probe.height = s->codecpar->height;
       probe.framesPerSecond = av_q2d(s->avg_frame_rate);
+      probe.videoStart = secondsOf(s->start_time, s->time_base);
       if (!openDecoder(s, &video)) probe.error = "no video decoder";
     } else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       ++probe.soundStreams;
@@ -82,6 +95,7 @@ VideoProbe probeVideo(const std::string& path) {
       probe.soundCodec = avcodec_get_name(s->codecpar->codec_id);
       probe.soundRate = s->codecpar->sample_rate;
       probe.soundChannels = s->codecpar->ch_layout.nb_channels;
+      probe.soundStart = secondsOf(s->start_time, s->time_base);
       if (!openDecoder(s, &sound)) probe.error = "no sound decoder";
     }
   }
@@ -90,20 +104,20 @@ VideoProbe probeVideo(const std::string& path) {
   while (av_read_frame(file, packet) == 0) {
     if (packet->stream_index == videoIndex && video.context != nullptr) {
       avcodec_send_packet(video.context, packet);
-      drain(video, frame, true, &probe);
+      drain(video, frame, file->streams[videoIndex], true, &probe);
     } else if (packet->stream_index == soundIndex && sound.context != nullptr) {
       avcodec_send_packet(sound.context, packet);
-      drain(sound, frame, false, &probe);
+      drain(sound, frame, file->streams[soundIndex], false, &probe);
     }
     av_packet_unref(packet);
   }
   if (video.context != nullptr) {
     avcodec_send_packet(video.context, nullptr);
-    drain(video, frame, true, &probe);
+    drain(video, frame, file->streams[videoIndex], true, &probe);
   }
   if (sound.context != nullptr) {
     avcodec_send_packet(sound.context, nullptr);
-    drain(sound, frame, false, &probe);
+    drain(sound, frame, file->streams[soundIndex], false, &probe);
   }
   av_frame_free(&frame);
   av_packet_free(&packet);

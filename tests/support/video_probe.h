@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading back what an export wrote, through FFmpeg's own decoders: the
-// streams a file holds, its pictures as RGB and its sound as samples.
+// streams a file holds (a video file, or a WAV file's one sound stream),
+// its pictures as RGB and its sound as samples.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ struct VideoProbe {
   std::vector<std::vector<uint8_t>> pictures;  // every decoded picture, RGB, top row first
   int soundRate = 0, soundChannels = 0;
   std::vector<float> sound;  // decoded samples, interleaved
+  // When each stream starts by the container, and the time of the first
+  // picture and first sound the decoders gave, in seconds; NaN when unknown.
+  double videoStart = NAN, soundStart = NAN;
+  double firstPictureTime = NAN, firstSoundTime = NAN;
 };
 
 // Decodes the whole file (small test files only).

@@ -108,6 +108,15 @@ TEST_F(SampleShowTest, ShowPassesTheCheckAndEveryLayoutShowsItsOwnPicture) {
       EXPECT_GT(meanDifference(shots[i], shots[j]), 8.0) << frames[i] << " and " << frames[j] << " look alike";
   const std::string log = readWholeFile("show/program.log");
   EXPECT_EQ(log.find("glError"), std::string::npos);
+  // Every run gave back every block, the textures of every material
+  // included: each report at the end of a run is empty.
+  auto count = [&log](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_GE(count("DEBUG: Alloc Raport: \n"), 6);
+  EXPECT_EQ(count("DEBUG: Alloc Raport: \n PROGRAM: -- DEBUG: End of alloc raport."), count("DEBUG: Alloc Raport: \n"));
 }
 
 // --fixed writes what every show needs under its fixed names and nothing

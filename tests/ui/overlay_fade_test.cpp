@@ -21,20 +21,26 @@ TEST_F(OverlayTest, LoaderCrossFadesIntoTheLogoWhichFadesOut) {
     float t;
     int r, g, b;
   };
+  // Each frame of a fade moves it by 255 / 150 = 1.7 levels: the bound of
+  // 2 levels is what rounding leaves, less than a frame of the fade.
   const Case cases[] = {
       {0.0f, 255, 0, 0},    // the loader alone
       {449.0f, 255, 0, 0},  // still the loader alone
+      {450.0f, 255, 0, 0},  // the cross-fade begins
+      {451.0f, 253, 2, 0},
       {525.0f, 128, 128, 0},
       {599.0f, 2, 253, 0},
       {600.0f, 0, 255, 0},  // the logo alone
+      {601.0f, 0, 253, 0},  // and fading out at once
       {700.0f, 0, 85, 0},   // a third of its brightness
       {749.0f, 0, 2, 0},
+      {750.0f, 0, 0, 0},    // gone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
     frame(c.t);
-    EXPECT_RGB_NEAR(at(0.5f, 0.5f), c.r, c.g, c.b, 8);
-    EXPECT_RGB_NEAR(at(0.01f, 0.99f), c.r, c.g, c.b, 8);  // over the whole screen
+    EXPECT_RGB_NEAR(at(0.5f, 0.5f), c.r, c.g, c.b, 2);
+    EXPECT_RGB_NEAR(at(0.01f, 0.99f), c.r, c.g, c.b, 2);  // over the whole screen
   }
 }
 
@@ -70,7 +76,7 @@ TEST_F(OverlayTest, LogoDrawnWhereItHasColourGivesTheWholeLogosFrame) {
     overlayLogoBands() = PictureBands{};
   }
   // At 700 a third of the logo's green, over what the rest leaves: 73 + 80 x (1 - 73 / 255).
-  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 0x40, 130, 0x60, 8);
+  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 0x40, 130, 0x60, 2);
   EXPECT_RGB_NEAR(at(0.05f, 0.5f), 0x40, 0x50, 0x60, 1);      // the black side leaves the scene
 }
 
@@ -87,12 +93,20 @@ TEST_F(OverlayTest, NothingIsDrawnAndNoInputReadBetweenTheLogoAndTheInteractiveL
     EXPECT_EQ(overlayState().panelTarget, 0);
     EXPECT_EQ(musicCurrentTune(), 0);
   }
+  // On its first frame the interactive layer takes the click and draws its
+  // buttons: the exit button, away from the mouse, at three quarters of its
+  // grey over the scene.
+  clickAt(490, 5);
+  frame(1750.0f, 0x336699);
+  EXPECT_EQ(overlayState().panelTarget, 1);
+  EXPECT_EQ(g_input.mouseButtons, 0);
+  EXPECT_RGB_NEAR(at(0.995f, 0.004f), 61, 74, 86, 2);
 }
 
 TEST_F(OverlayTest, PicturesAreBuiltWithTheirBlendRules) {
   // The logo adds itself over what lies under it.
   frame(600.0f, 0x800000);
-  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 128, 255, 0, 8);
+  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 128, 255, 0, 2);
   // The button table in screen space: 512ths of the screen.
   const OverlayButton* b = overlayButtons();
   EXPECT_FLOAT_EQ(b[0].x, 231.0f / 512.0f);

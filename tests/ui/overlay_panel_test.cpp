@@ -10,10 +10,6 @@ constexpr float kStart = 1800.0f;
 constexpr int kPanelButtonX = 490, kPanelButtonY = 5;
 constexpr int kExitX = 505, kExitY = 5;
 
-// The white panel picture over the black shade; the panel is hidden above
-// the screen, lies over all of it when shown.
-bool panelCovers(Rgb pixel) { return pixel.r > 100 && pixel.g > 100 && pixel.b > 100; }
-
 TEST_F(OverlayTest, PanelSlidesInOverAHundredFramesAndOutAgain) {
   clickAt(kPanelButtonX, kPanelButtonY);
   frame(kStart);
@@ -24,14 +20,18 @@ TEST_F(OverlayTest, PanelSlidesInOverAHundredFramesAndOutAgain) {
   EXPECT_EQ(g_input.mouseButtons, 0);  // the click is consumed
   moveTo(300, 400);
 
-  // Half-way the panel's lower edge is at the middle of the screen, drawn at
-  // half alpha.
+  // The white panel picture over the black shade, hidden above the screen
+  // and sliding down over all of it. Half-way its lower edge is at the
+  // middle of the screen, drawn at half alpha; each frame of the slide moves
+  // it by a hundredth of the screen and 2.55 levels.
   frame(kStart + 50.0f);
-  EXPECT_RGB_NEAR(at(0.5f, 0.25f), 128, 128, 128, 10);
+  EXPECT_RGB_NEAR(at(0.5f, 0.25f), 128, 128, 128, 2);
   EXPECT_RGB_NEAR(at(0.5f, 0.75f), 0, 0, 0, 2);
+  EXPECT_RGB_NEAR(at(0.5f, 0.49f), 128, 128, 128, 2);  // the lower edge
+  EXPECT_RGB_NEAR(at(0.5f, 0.51f), 0, 0, 0, 2);
   frame(kStart + 100.0f);  // in place, not yet settled
   EXPECT_EQ(s.panelShown, 0);
-  EXPECT_TRUE(panelCovers(at(0.5f, 0.9f)));
+  EXPECT_RGB_NEAR(at(0.5f, 0.9f), 255, 255, 255, 2);
   frame(kStart + 100.5f);
   EXPECT_EQ(s.panelShown, 1);
   EXPECT_RGB_NEAR(at(0.5f, 0.9f), 255, 255, 255, 2);
@@ -41,7 +41,9 @@ TEST_F(OverlayTest, PanelSlidesInOverAHundredFramesAndOutAgain) {
   EXPECT_EQ(s.panelTarget, 0);
   moveTo(300, 400);
   frame(kStart + 225.0f);  // a quarter of the way out: the bottom quarter uncovered
-  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 191, 191, 191, 10);
+  EXPECT_RGB_NEAR(at(0.5f, 0.5f), 191, 191, 191, 2);
+  EXPECT_RGB_NEAR(at(0.5f, 0.74f), 191, 191, 191, 2);
+  EXPECT_RGB_NEAR(at(0.5f, 0.76f), 0, 0, 0, 2);
   EXPECT_RGB_NEAR(at(0.5f, 0.8f), 0, 0, 0, 2);
   frame(kStart + 301.0f);
   EXPECT_EQ(s.panelShown, 0);
