@@ -146,6 +146,14 @@ int runProgram(int argc, const char* const* argv) {
       std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
       return 2;
     }
+    // Said before anything is loaded: the loader picture's message would
+    // otherwise be the first thing to go wrong.
+    if (cl.previewScene.empty() && !holdsShow(".")) {
+      const std::string text = notAShowText(cl.directory);
+      std::fputs(text.c_str(), stderr);
+      if (!cl.run.headless) platform::showMessageBoxOnDisplay(nullptr, text.c_str(), "vexmont");
+      return 1;
+    }
   } else if (cl.previewScene.empty() && !holdsShow(".")) {
     // Nothing has been opened or written yet: a run with nothing to play
     // leaves no trace in the folder it was started in.

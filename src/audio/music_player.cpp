@@ -89,8 +89,11 @@ void loadAndPlay(int index) {
     p.layer->freeModule(p.song);
     p.song = nullptr;
   }
-  p.song = p.layer->loadModule(kPlaylist[index]);
-  if (p.song == nullptr) soundFatal();
+  {
+    ReadingFile reading(kPlaylist[index]);
+    p.song = p.layer->loadModule(kPlaylist[index]);
+    if (p.song == nullptr) soundFatal();
+  }
   p.layer->playModule(p.song);
   p.layer->setPanSeparation(p.song, 0.15f);
   p.layer->setMasterVolume(p.song, 255);

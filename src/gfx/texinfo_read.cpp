@@ -153,16 +153,21 @@ bool isEmptyFile(const char* path) {
 int readTexinfo(const char* path, const char* name, TexInfo* record) {
   // A file just created, with nothing in it yet, describes nothing.
   if (isEmptyFile(path)) return 0;
+  ReadingFile reading(path);
   Parser::TextFile file{};
   const Parser::FileStatus status = Parser::readTextFile(path, &file);
   if (status == Parser::FileStatus::kCannotOpen) return 0;
-  if (status == Parser::FileStatus::kReadError) PARSER_FATAL("Parser::File read error !", kTexinfoReadError);
+  if (status == Parser::FileStatus::kReadError)
+    Parser::fatalCheckAt(__LINE__, __FILE__, "Parser::File read error !", kTexinfoReadError, nullptr,
+                         "unreadable");
+  reading.setText(file.text, file.length);
   int matched = 0;
   const char* rest = file.text;
   int restLength = file.length;
   int blockLength = 0;
   while (const char* block = Parser::findBlock(rest, restLength, &blockLength)) {
     const Block b{block, blockLength};
+    reading.setPlace(block, nullptr);
     char* blockName = Parser::readString("\"MatName\"", 1, block, blockLength);
     if (name[0] == '\0' || std::strcmp(name, blockName) == 0) {
       readBlock(b, name, record);
