@@ -200,6 +200,18 @@ void musicSelect(int index) {
 
 int musicCurrentTune() { return g_player.currentTune; }
 
+void musicCheckTunes() {
+  Player& p = g_player;
+  if (p.layer == nullptr) return;
+  for (int i = 0; i < kTuneCount; ++i) {
+    if (i == p.currentTune) continue;
+    ReadingFile reading(kPlaylist[i]);
+    audio::SoundModule* song = p.layer->loadModule(kPlaylist[i]);
+    if (song == nullptr) soundFatal();
+    p.layer->freeModule(song);
+  }
+}
+
 void musicStop() {
   Player& p = g_player;
   if (p.layer == nullptr) return;
