@@ -91,7 +91,9 @@ void ReadingFile::describe(const ReadingFile* f, const char* within, char* out, 
   // A scene or a tune has no lines: the place that named it says more.
   char outer[512];
   describe(f->outer_, nullptr, outer, sizeof outer);
-  if (outer[0] != '\0')
+  if (outer[0] != '\0' && f->outer_->what_[0] != '\0')
+    std::snprintf(out, static_cast<size_t>(size), "%s, named in %s (%s)", f->name_, outer, f->outer_->what_);
+  else if (outer[0] != '\0')
     std::snprintf(out, static_cast<size_t>(size), "%s, named in %s", f->name_, outer);
   else
     std::snprintf(out, static_cast<size_t>(size), "%s", f->name_);
@@ -117,10 +119,12 @@ void fatalErrorAt(int line, const char* file, const char* message, const char* a
   // of the part being read.
   if (what == nullptr && within == nullptr && scope != nullptr && scope->what_[0] != '\0') what = scope->what_;
   static char full[2048];
+  // Outside every show file (a reader driven on its own) the message stands
+  // alone: the line after it is there to say which file.
   if (place[0] != '\0' && what != nullptr && what[0] != '\0')
     std::snprintf(full, sizeof full, "%s\n%s: %s", message, place, what);
-  else if (place[0] != '\0' || (what != nullptr && what[0] != '\0'))
-    std::snprintf(full, sizeof full, "%s\n%s", message, place[0] != '\0' ? place : what);
+  else if (place[0] != '\0')
+    std::snprintf(full, sizeof full, "%s\n%s", message, place);
   else
     std::snprintf(full, sizeof full, "%s", message);
   message = full;

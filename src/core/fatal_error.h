@@ -17,7 +17,8 @@
 // fatalError for a problem at a known place: `at` points into the text of a
 // file being read (or is null: the file's current place), `what` says what
 // stands there ("key \"frameloop\"") or how to mend it; null keeps the
-// scope's own description.
+// scope's own description. Outside every ReadingFile scope the message
+// stands alone, as fatalError's does.
 [[noreturn]] void fatalErrorAt(int line, const char* file, const char* message, const char* at, const char* what);
 #define FATAL_AT(message, at, what) fatalErrorAt(__LINE__, __FILE__, (message), (at), (what))
 

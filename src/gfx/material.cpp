@@ -56,6 +56,7 @@ unsigned* loadFrameList(const char* list, const TexInfo& info, int repeat, int* 
       std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![base/envi]", names[i], info.MatName);
       char why[512];
       describePictureFailure(names[i], why, sizeof why);
+      ReadingFile reading(names[i]);
       FATAL_AT(message, nullptr, why);
     }
     if (i == 0 && width != nullptr) {
@@ -74,6 +75,7 @@ unsigned loadSingle(const char* name, const TexInfo& info, int repeat, const cha
     std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![%s]", name, info.MatName, which);
     char why[512];
     describePictureFailure(name, why, sizeof why);
+    ReadingFile reading(name);
     FATAL_AT(message, nullptr, why);
   }
   return texture;

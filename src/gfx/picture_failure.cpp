@@ -62,7 +62,7 @@ bool headerSize(const std::vector<unsigned char>& b, const char** format, int64_
 void describePictureFailure(const char* path, char* out, int size) {
   FILE* file = platform::openDataFile(path, "rb");
   if (file == nullptr) {
-    std::snprintf(out, static_cast<size_t>(size), "the picture %s cannot be opened: %s", path, std::strerror(errno));
+    std::snprintf(out, static_cast<size_t>(size), "cannot be opened: %s", std::strerror(errno));
     return;
   }
   std::fclose(file);
@@ -70,15 +70,15 @@ void describePictureFailure(const char* path, char* out, int size) {
   const char* format = nullptr;
   int64_t width = 0, height = 0;
   if (!readPictureFile(path, &bytes) || bytes.empty()) {
-    std::snprintf(out, static_cast<size_t>(size), "the picture %s is empty or cannot be read", path);
+    std::snprintf(out, static_cast<size_t>(size), "empty or unreadable");
   } else if (!headerSize(bytes, &format, &width, &height)) {
-    std::snprintf(out, static_cast<size_t>(size), "%s is not a GIF, JPEG, PNG or BMP picture%s", path,
+    std::snprintf(out, static_cast<size_t>(size), "not a GIF, JPEG, PNG or BMP picture%s",
                   format != nullptr ? " (or its header is damaged)" : "");
   } else if (!pictureSideValid(width) || !pictureSideValid(height)) {
-    std::snprintf(out, static_cast<size_t>(size), "the %s picture %s is %lldx%lld: the sides must be 1 to %i", format,
-                  path, static_cast<long long>(width), static_cast<long long>(height), kMaxPictureSide);
+    std::snprintf(out, static_cast<size_t>(size), "a %s picture of %lldx%lld: the sides must be 1 to %i", format,
+                  static_cast<long long>(width), static_cast<long long>(height), kMaxPictureSide);
   } else {
-    std::snprintf(out, static_cast<size_t>(size), "the %s picture %s (%lldx%lld) is damaged or of a kind not read",
-                  format, path, static_cast<long long>(width), static_cast<long long>(height));
+    std::snprintf(out, static_cast<size_t>(size), "a %s picture of %lldx%lld, damaged or of a kind not read", format,
+                  static_cast<long long>(width), static_cast<long long>(height));
   }
 }

@@ -17,6 +17,7 @@ struct LayoutKeys {
   char* mainScript;
   int mainLine;  // the line of each key in the file, for messages about what it names
   int layerLines[kTextureLayerSlots];
+  int alphaBeginLines[kTextureLayerSlots];  // of "Abeg_frame_K"
   int layerCount;
   char* layerScripts[kTextureLayerSlots];
   char* materialNames[kTextureLayerSlots];
@@ -59,6 +60,8 @@ void readLayerKeys(const ScriptBlock& b, int k, LayoutKeys* keys, const char* te
   line.Alpha_line = 1.0f;
   line.Abeg_val = clampUnit(indexedFloat(b, "Abeg_val_%i", k));
   line.Abeg_frame = indexedFloat(b, "Abeg_frame_%i", k);
+  std::snprintf(name, sizeof name, "Abeg_frame_%i", k);
+  keys->alphaBeginLines[k] = lineOfKey(b, name, text);
   line.Aend_val = clampUnit(indexedFloat(b, "Aend_val_%i", k));
   line.Aend_frame = indexedFloat(b, "Aend_frame_%i", k);
 }
@@ -72,7 +75,7 @@ void readLayoutFile(const char* fileName, LayoutKeys* keys, ReadingFile* reading
       reading->setPlace(nullptr, "cannot be opened");
       return;
     case Parser::FileStatus::kReadError:
-      PARSER_FATAL("Parser::File read error !", 1823);
+      Parser::fatalCheckAt(__LINE__, __FILE__, "Parser::File read error !", 1823, nullptr, "empty or unreadable");
     case Parser::FileStatus::kRead:
       break;
   }
@@ -94,10 +97,12 @@ void readLayoutFile(const char* fileName, LayoutKeys* keys, ReadingFile* reading
     keys->layerCount = count > 0 ? count : 0;
     for (int k = 0; k < keys->layerCount; ++k) readLayerKeys(b, k, keys, file.text);
     warnUnreadKeys(b, read, "layout");
+  } else {
+    reading->setPlace(nullptr, "the file holds no block");
   }
   // The text goes; the lines of the keys stay for what the layers report.
   reading->setText(nullptr, 0);
-  reading->setPlace(nullptr, nullptr);
+  if (block != nullptr) reading->setPlace(nullptr, nullptr);
   Parser::freeTextFile(&file);
 }
 
@@ -136,8 +141,8 @@ void loadLayout(const char* fileName, Layout* layout) {
     const AlphaLine& line = keys.alphaLines[k];
     layout->alphaLines[k] = line;
     if (line.Abeg_frame > line.Aend_frame) {
-      std::snprintf(what, sizeof what, "key \"Abeg_frame_%i\" after \"Aend_frame_%i\"", k, k);
-      reading.setLine(0);
+      std::snprintf(what, sizeof what, "key \"Abeg_frame_%i\" must not be above \"Aend_frame_%i\"", k, k);
+      reading.setLine(keys.alphaBeginLines[k]);
       reading.setPlace(nullptr, what);
       FATAL("Bad value !");
     }

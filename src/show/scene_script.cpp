@@ -102,6 +102,9 @@ void loadLayer(const char* scriptPath) {
   readSceneScript(scriptPath);
   // A script without any block would leave the layer without a scene to
   // draw; it is refused now rather than on its first frame.
-  if (g_engineSeen == 0) FATAL("Engine class must be first in scriptfile !");
+  if (g_engineSeen == 0) {
+    ReadingFile where(scriptPath);
+    FATAL_AT("Engine class must be first in scriptfile !", nullptr, "the script holds no block");
+  }
   GL_ERROR_CHECK();
 }

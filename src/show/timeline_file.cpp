@@ -79,7 +79,7 @@ void readLine(char* line, int* prev, Timeline* t, LayoutLoader load, void* user)
   p = readNumber(p, &endFrame);
   if (endFrame <= *prev) {
     char what[128];
-    std::snprintf(what, sizeof what, "the end frame %i is not after the line before's %i", endFrame, *prev);
+    std::snprintf(what, sizeof what, "end frames must grow from line to line: %i after %i", endFrame, *prev);
     FATAL_AT("Logic error !", nullptr, what);
   }
   p = skipBlanks(toNextBlank(p));

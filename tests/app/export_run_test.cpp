@@ -209,7 +209,7 @@ TEST(FixedStepRunTest, TwoRunsWithMusicDrivenMetaballsGiveTheSamePictures) {
                                        "3100", "--frames", "40", "--shot", shot});
     ASSERT_EQ(run.status, 0) << run.err;
   }
-  const std::vector<uint8_t> a = pngAsRgb("show/a.png"), b = pngAsRgb("show/b.png");
+  const std::vector<uint8_t> a = pngAsRgb("a.png"), b = pngAsRgb("b.png");  // in the starting folder
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
 }

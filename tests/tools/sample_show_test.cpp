@@ -97,7 +97,7 @@ TEST_F(SampleShowTest, ShowPassesTheCheckAndEveryLayoutShowsItsOwnPicture) {
     const std::string shot = "shot" + std::to_string(frame) + ".png";
     const ProgramRun run = runVexmont({"-C", "show", "--headless", "--mode", "320x240", "--fixed-step", "--start",
                                        std::to_string(frame), "--frames", "4", "--shot",
-                                       std::to_string(frame + 3) + ":../" + shot});
+                                       std::to_string(frame + 3) + ":" + shot});
     ASSERT_EQ(run.status, 0) << frame << ": " << run.err;
     shots.push_back(readShot(shot));
     ASSERT_EQ(shots.back().width, 320) << frame;
