@@ -106,6 +106,18 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   EXPECT_EQ(wav.size(), 44u + 5 * 1764 * 4) << "a 25th of a second per frame, 16-bit stereo";
 }
 
+// --memory-log counts the exported frames as a live run counts its own.
+TEST_F(ExportRunTest, AnExportLogsItsMemoryWhenAsked) {
+  const ProgramRun run = runVexmont(
+      {"--export", "frames/", "--size", "64x48", "--frames", "4", "--start", "800", "--memory-log", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string log = readWholeFile("program.log");
+  for (const char* frame : {"2", "4"})
+    EXPECT_NE(log.find(std::string("\n PROGRAM: -- Memory at frame ") + frame + ": resident "), std::string::npos)
+        << frame;
+  EXPECT_EQ(log.find("Memory at frame 3:"), std::string::npos);
+}
+
 TEST_F(ExportRunTest, TheExportEndsWhereTheShowEnds) {
   const struct {
     const char* timeline;

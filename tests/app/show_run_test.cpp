@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program on a two-layout demo folder: the right layout at
 // the right frame, the end line ending the run cleanly, --check and --start.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "support/test_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The colour of the picture's top-left pixel, 0xRRGGBB; -1 when unreadable.
 long cornerOf(const std::string& path) {
@@ -171,6 +174,43 @@ TEST_F(ShowRunTest, ShotsThatAreNotWrittenFailTheRun) {
     const std::string last = "\n Program finished normaly !";
     EXPECT_EQ(log().rfind(last), log().size() - last.size()) << c.what;
   }
+}
+
+// --start on a timeline that loops begins at the frame of the show a run
+// from frame 0 would be at: the loop holds its last end frame (201 frames
+// here), and the show's own time (the panel's, the shots') is the start.
+TEST_F(ShowRunTest, StartPastTheLoopOfALoopingTimelineIsTheSameFrameAsARunFromZero) {
+  demo::writeFile("timeline.mx", "# no end line: loops every 201 frames\n100 0 red.txt\n200 0 green.txt\n");
+  struct Case {
+    int start;
+    long colour;  // frames 0-100 of a pass are red, 100-200 green
+  } cases[] = {{801, 0x00FF00}, {1000, 0x00FF00}, {1010, 0xFF0000}, {1105, 0x00FF00}};  // past the panel's opening pictures
+  for (const Case& c : cases) {
+    const std::string shot = "at" + std::to_string(c.start) + ".png";
+    const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start",
+                                       std::to_string(c.start), "--frames", "3", "--shot",
+                                       std::to_string(c.start + 1) + ":" + shot});
+    ASSERT_EQ(run.status, 0) << c.start << ": " << run.err;
+    EXPECT_EQ(cornerOf(shot), c.colour) << "start " << c.start << " is frame " << c.start % 201 << " of its pass";
+  }
+}
+
+// Relative --shot names are the user's, relative to where the program was
+// started, as --export's are: not to the -C folder.
+TEST_F(ShowRunTest, RelativeShotNamesAreRelativeToTheStartingFolder) {
+  const std::string show = fs::current_path().string();
+  fs::create_directory("elsewhere");
+  RunSetup setup;
+  setup.folder = show + "/elsewhere";
+  const ProgramRun run = runVexmont({"-C", show, "--headless", "--mode", "320x240", "--fixed-step", "--start", "760",
+                                     "--frames", "3", "--shot", "761:here.png"},
+                                    setup);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cornerOf("elsewhere/here.png"), 0xFF0000);
+  EXPECT_FALSE(fs::exists("here.png"));
+  EXPECT_NE(runVexmont({"--help"}).out.find("Relative --shot and --export names\nare relative to the folder the "
+                                            "program was started in"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -128,4 +128,26 @@ TEST_F(SampleShowTest, FixedPartsAloneAreTheWholeDemosFixedFiles) {
     EXPECT_FALSE(exists(std::string("fixed/") + name)) << name << " is not a fixed part";
 }
 
+// The generator's own options: --help says what it does; anything else that
+// looks like an option is refused instead of becoming a folder's name.
+TEST(DemogenTest, HelpAndUnknownOptions) {
+  ScratchDir dir;
+  RunSetup demogen;
+  demogen.binary = DEMOGEN_BINARY;
+  for (const char* help : {"--help", "-h"}) {
+    const ProgramRun run = runVexmont({help}, demogen);
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_EQ(run.out.rfind("usage: demogen OUTPUT-FOLDER", 0), 0u) << help;
+    EXPECT_NE(run.out.find("--fixed FOLDER"), std::string::npos) << help;
+    EXPECT_EQ(run.err, "") << help;
+  }
+  for (const char* option : {"--hepl", "-x", "--fixed-show"}) {
+    const ProgramRun run = runVexmont({option, "out"}, demogen);
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(run.err, std::string("demogen: unknown option ") + option + " (see --help)\n") << option;
+  }
+  EXPECT_EQ(runVexmont({}, demogen).status, 2);
+  EXPECT_FALSE(exists("--help") || exists("-h") || exists("--hepl") || exists("out")) << "no folder is written";
+}
+
 }  // namespace
