@@ -63,8 +63,6 @@ int ReadingFile::lineAt(const char* at) {
   return within != nullptr ? lineOf(f->text_, within) : 0;
 }
 
-const ReadingFile* ReadingFile::innermost() { return g_innermostFile; }
-
 const ReadingFile* ReadingFile::holding(const char* at, const char** within) {
   *within = nullptr;
   if (at == nullptr) return g_innermostFile;

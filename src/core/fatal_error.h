@@ -52,8 +52,6 @@ class ReadingFile {
   // The line (from 1) of `at` in the file whose text holds it; 0 when none
   // does. For work done later (a frame) that wants to name its source.
   static int lineAt(const char* at);
-  // The innermost scope, or null.
-  static const ReadingFile* innermost();
   // "FILE, line N" for `at`, or "FILE" (then, for a file not held as text,
   // ", named in" and its reader's place); "" outside every scope.
   static void describePlace(const char* at, char* out, int size);
