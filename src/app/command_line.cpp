@@ -140,7 +140,8 @@ const char* usageText() {
          "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
          "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
          "  --help, --version\n"
-         "Options that set a dialog control imply --defaults.\n";
+         "Options that set a dialog control imply --defaults. Relative --shot and --export names\n"
+         "are relative to the folder the program was started in, not to the -C folder.\n";
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/export_progress.h"
+#include "app/memory_log.h"
 #include "audio/music_player.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -127,6 +128,7 @@ int exportShow(const ExportOptions& options, OffscreenTarget* target) {
     if (pixels != nullptr && !sink->addPicture(pixels)) return failExport(sink, sink->error());
     if (sink->error()[0] != '\0') return failExport(sink, sink->error());
     ++done;
+    logMemoryEvery(done);
     updateExportProgress(&progress, done);
   }
   if (g_interrupted != 0) return failExport(sink, "export interrupted; nothing was kept");

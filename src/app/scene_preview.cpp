@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -59,8 +60,14 @@ int lastKeyFrame(const Scene3ds& s) {
 }  // namespace
 
 void previewInit(const char* scenePath, const char* cameraName) {
-  g_scene = TRACKED_NEW(PLAYER_3DS, scenePath);
+  g_scene = TRACKED_NEW(PLAYER_3DS, scenePath, true);
   if (g_scene == nullptr) FATAL("Null pointer !");
+  // A show refuses such a scene; looking at it on its own is still useful.
+  if (g_scene->madeDefaultCamera)
+    std::fprintf(stderr, "vexmont: %s has no camera; looking from a default camera that frames the whole scene\n",
+                 scenePath);
+  if (g_scene->madeDefaultMaterial)
+    std::fprintf(stderr, "vexmont: %s has no materials; drawing it with the default material\n", scenePath);
   g_camera = cameraName != nullptr ? cameraName : "";
   g_lastFrame = static_cast<float>(lastKeyFrame(*g_scene->database));
   frameStatsStart(1, &scenePath);

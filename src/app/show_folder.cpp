@@ -19,6 +19,16 @@ namespace {
 
 constexpr const char* kSampleShowPlace = "../share/vexmont/demo";
 
+// What a show folder holds and how to name one.
+std::string showFolderHelp() {
+  return
+      "A show folder holds timeline.mx, which names the layout files; the scene scripts,\n"
+      "scenes and pictures those name; DATA/ with the fixed pictures (the loader, the font\n"
+      "and the panel's pictures); flare/ with the lens-flare pictures; and the eleven tunes\n"
+      "msx/TUNE00.XM .. msx/TUNE10.XM. docs/AUTHORING.md tells how to make one.\n"
+      "To play a show, name its folder: vexmont -C DIR\n";
+}
+
 std::string currentFolder() {
   char path[PATH_MAX];
   return getcwd(path, sizeof path) != nullptr ? path : ".";
@@ -73,13 +83,11 @@ std::string noShowText(const std::string& folder, const std::string& sampleFolde
   std::string text = "vexmont: no show to play: there is no timeline.mx in " + folder + "\n";
   text += sampleFolder.empty() ? "and no sample show could be looked for (the program's own path is unknown).\n"
                                : "and no sample show in " + sampleFolder + ".\n";
-  text +=
-      "A show folder holds timeline.mx, which names the layout files; the scene scripts,\n"
-      "scenes and pictures those name; DATA/ with the fixed pictures (the loader, the font\n"
-      "and the panel's pictures); flare/ with the lens-flare pictures; and the eleven tunes\n"
-      "msx/TUNE00.XM .. msx/TUNE10.XM. docs/AUTHORING.md tells how to make one.\n"
-      "To play a show, name its folder: vexmont -C DIR\n";
-  return text;
+  return text + showFolderHelp();
+}
+
+std::string notAShowText(const std::string& folder) {
+  return "vexmont: no show to play: there is no timeline.mx in " + folder + "\n" + showFolderHelp();
 }
 
 bool enterSampleShow(bool mayShowBox) {

@@ -26,6 +26,8 @@ bool holdsShow(const std::string& folder);
 // What a run with nothing to play says: which folders were looked in, what a
 // show folder holds and how to name one. Lines end with '\n'.
 std::string noShowText(const std::string& folder, const std::string& sampleFolder);
+// What a run says when the folder it was told to play (-C) holds no show.
+std::string notAShowText(const std::string& folder);
 
 // For a run that names no folder and whose current folder holds no show:
 // moves into the installed sample show and says so on standard error, or,

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/export_run.h"
 #include "app/main_loop.h"
+#include "app/memory_log.h"
 #include "app/scene_preview.h"
 #include "app/setup_dialog.h"
 #include "app/show_folder.h"
@@ -42,9 +43,7 @@ int g_framesRendered = 0;
 
 void frameWithMemoryLog() {
   g_frameFunction();
-  if (++g_framesRendered % g_run.memoryLogEvery == 0)
-    writeLog("\n PROGRAM: -- Memory at frame %i: resident %li kB, tracked %i bytes ", g_framesRendered,
-             platform::residentKilobytes(), memoryWasted());
+  logMemoryEvery(++g_framesRendered);
 }
 
 // Asks the viewer through the dialog; false when the run is cancelled.
@@ -135,16 +134,35 @@ int runProgram(int argc, const char* const* argv) {
       break;
   }
   CommandLine options = cl;
-  // The export's name is the viewer's, relative to where they started the
-  // program, not to the show's folder.
-  if (!options.exporting.target.empty() && options.exporting.target[0] != '/') {
-    char here[4096];
-    if (getcwd(here, sizeof here) != nullptr) options.exporting.target = std::string(here) + "/" + options.exporting.target;
+  // The names of what a run writes (the export, the shots) are the user's,
+  // relative to where they started the program, not to the show's folder.
+  char here[4096];
+  if (getcwd(here, sizeof here) != nullptr) {
+    if (!options.exporting.target.empty() && options.exporting.target[0] != '/')
+      options.exporting.target = std::string(here) + "/" + options.exporting.target;
+    for (int i = 0; i < options.run.shotCount; ++i) {
+      Shot& shot = options.run.shots[i];
+      if (shot.file[0] == '/') continue;
+      const std::string full = std::string(here) + "/" + shot.file;
+      if (full.size() >= sizeof shot.path) {
+        std::fprintf(stderr, "vexmont: --shot %s: the path %s is too long\n", shot.file, full.c_str());
+        return 2;
+      }
+      std::snprintf(shot.path, sizeof shot.path, "%s", full.c_str());
+    }
   }
   if (!cl.directory.empty()) {
     if (chdir(cl.directory.c_str()) != 0) {
       std::fprintf(stderr, "vexmont: cannot change to %s: %s\n", cl.directory.c_str(), std::strerror(errno));
       return 2;
+    }
+    // Said before anything is loaded: the loader picture's message would
+    // otherwise be the first thing to go wrong.
+    if (cl.previewScene.empty() && !holdsShow(".")) {
+      const std::string text = notAShowText(cl.directory);
+      std::fputs(text.c_str(), stderr);
+      if (!cl.run.headless) platform::showMessageBoxOnDisplay(nullptr, text.c_str(), "vexmont");
+      return 1;
     }
   } else if (cl.previewScene.empty() && !holdsShow(".")) {
     // Nothing has been opened or written yet: a run with nothing to play
@@ -152,7 +170,7 @@ int runProgram(int argc, const char* const* argv) {
     if (!enterSampleShow(!cl.run.headless)) return 1;
   }
   placeLog();
-  g_run = cl.run;
+  g_run = options.run;
   setMusicSilent(g_run.silent);
   // A fixed-step run moves the music with its frames, not the wall clock,
   // so that it repeats exactly (and is not heard).

@@ -89,8 +89,11 @@ void loadAndPlay(int index) {
     p.layer->freeModule(p.song);
     p.song = nullptr;
   }
-  p.song = p.layer->loadModule(kPlaylist[index]);
-  if (p.song == nullptr) soundFatal();
+  {
+    ReadingFile reading(kPlaylist[index]);
+    p.song = p.layer->loadModule(kPlaylist[index]);
+    if (p.song == nullptr) soundFatal();
+  }
   p.layer->playModule(p.song);
   p.layer->setPanSeparation(p.song, 0.15f);
   p.layer->setMasterVolume(p.song, 255);
@@ -196,6 +199,18 @@ void musicSelect(int index) {
 }
 
 int musicCurrentTune() { return g_player.currentTune; }
+
+void musicCheckTunes() {
+  Player& p = g_player;
+  if (p.layer == nullptr) return;
+  for (int i = 0; i < kTuneCount; ++i) {
+    if (i == p.currentTune) continue;
+    ReadingFile reading(kPlaylist[i]);
+    audio::SoundModule* song = p.layer->loadModule(kPlaylist[i]);
+    if (song == nullptr) soundFatal();
+    p.layer->freeModule(song);
+  }
+}
 
 void musicStop() {
   Player& p = g_player;

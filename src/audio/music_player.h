@@ -20,6 +20,10 @@ void musicService();
 void musicSelect(int index);
 int musicCurrentTune();
 void musicStop();
+// After musicStart: loads every other tune of the playlist once and frees
+// it again, so that a check of the show finds a missing or damaged tune
+// before a run reaches it (the same message as that run's).
+void musicCheckTunes();
 // `count` level values 0..65530 of the audio playing now; 0 (values left
 // alone) while the player is not running.
 int musicReadLevels(uint16_t* values, int count);

@@ -36,7 +36,8 @@ struct InputState {
 constexpr int kMaxShots = 16;
 struct Shot {
   float frame;         // first rendered frame whose time is at least this
-  char file[256];
+  char file[256];      // as the user named it, for messages
+  char path[4096];     // where it is written (empty: `file`)
   bool taken;
   bool failed;  // taken, but the picture could not be written
 };

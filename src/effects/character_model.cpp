@@ -6,10 +6,12 @@
 #include <GL/gl.h>
 
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/alloc_tracker.h"
@@ -132,8 +134,9 @@ long long fileLength(FILE* file) {
 
 AnimCharModel* loadAnimCharModel(const char* fileName) {
   writeLog("\n PROGRAM: -- Loading model file [%s] ", fileName);
+  ReadingFile reading(fileName);
   FILE* file = platform::openDataFile(fileName, "rb");
-  if (file == nullptr) FATAL("Cannot open !");
+  if (file == nullptr) FATAL_AT("Cannot open !", nullptr, std::strerror(errno));
   ModelReader reader{file, fileLength(file)};
 
   uint32_t magic = 0;

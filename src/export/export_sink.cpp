@@ -2,10 +2,12 @@
 #include "export/export_sink.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/alloc_tracker.h"
 #include "export/export_local.h"
@@ -37,11 +39,26 @@ void sayWhy(char* why, int whySize, const char* format, ...) {
 
 ExportSink* openExportSink(const char* target, const ExportFormat& format, char* why, int whySize) {
   const ExportKind kind = exportKindOf(target);
+  // Said before the first frame is drawn, and about the name given: a file
+  // where a folder is asked for, or the other way round.
+  // (Without its closing /, which a file's name would fail on.)
+  const std::string name(target, kind == ExportKind::kFrameFolder ? std::strlen(target) - 1 : std::strlen(target));
+  struct stat existing {};
+  const bool exists = stat(name.c_str(), &existing) == 0;
   switch (kind) {
     case ExportKind::kFrameFolder:
+      if (exists && !S_ISDIR(existing.st_mode)) {
+        sayWhy(why, whySize, "cannot write %s: it is a file, not a folder", target);
+        return nullptr;
+      }
       return openFrameFolder(target, format, why, whySize);
     case ExportKind::kMp4:
     case ExportKind::kMatroska:
+      if (exists && S_ISDIR(existing.st_mode)) {
+        sayWhy(why, whySize, "cannot write %s: it is a folder (a folder of frames is named with a / at the end)",
+               target);
+        return nullptr;
+      }
       return openVideoFile(target, kind, format, why, whySize);
     case ExportKind::kNone:
       break;

@@ -12,6 +12,7 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 #include "gfx/gldriver.h"
+#include "gfx/picture.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,7 +43,10 @@ unsigned frameAt(const unsigned* frames, int count, float phase) {
 // Loads every frame of a list; the first frame's size goes to width/height.
 unsigned* loadFrameList(const char* list, const TexInfo& info, int repeat, int* count, int* width, int* height) {
   char** names = readMatFrames(list, count);
-  if (names == nullptr) FATAL("Internal error !");
+  if (names == nullptr) {
+    ReadingFile reading(list);
+    FATAL_AT("Internal error !", nullptr, "the frame list cannot be opened");
+  }
   unsigned* frames = static_cast<unsigned*>(TRACKED_MALLOC(static_cast<int>(sizeof(unsigned)) * *count));
   if (frames == nullptr) FATAL("Null pointer !");
   for (int i = 0; i < *count; ++i) {
@@ -50,7 +54,10 @@ unsigned* loadFrameList(const char* list, const TexInfo& info, int repeat, int* 
     if (frames[i] == 0) {
       char message[512];
       std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![base/envi]", names[i], info.MatName);
-      FATAL(message);
+      char why[512];
+      describePictureFailure(names[i], why, sizeof why);
+      ReadingFile reading(names[i]);
+      FATAL_AT(message, nullptr, why);
     }
     if (i == 0 && width != nullptr) {
       *width = g_driver->lastTextureWidth;
@@ -66,7 +73,10 @@ unsigned loadSingle(const char* name, const TexInfo& info, int repeat, const cha
   if (texture == 0) {
     char message[512];
     std::snprintf(message, sizeof message, "Texture (%s)(%s) preload error ![%s]", name, info.MatName, which);
-    FATAL(message);
+    char why[512];
+    describePictureFailure(name, why, sizeof why);
+    ReadingFile reading(name);
+    FATAL_AT(message, nullptr, why);
   }
   return texture;
 }

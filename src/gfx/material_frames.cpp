@@ -14,10 +14,14 @@ constexpr int kMaxFrames = 2048;
 }  // namespace
 
 char** readMatFrames(const char* path, int* count) {
+  ReadingFile reading(path);
   Parser::TextFile file{};
   const Parser::FileStatus status = Parser::readTextFile(path, &file);
   if (status == Parser::FileStatus::kCannotOpen) return nullptr;
-  if (status == Parser::FileStatus::kReadError) PARSER_FATAL("Parser::File read error !", kFrameListReadError);
+  if (status == Parser::FileStatus::kReadError)
+    Parser::fatalCheckAt(__LINE__, __FILE__, "Parser::File read error !", kFrameListReadError, nullptr,
+                         "empty or unreadable");
+  reading.setText(file.text, file.length);
   int blockLength = 0;
   const char* block = Parser::findBlock(file.text, file.length, &blockLength);
   if (block == nullptr) {
@@ -29,7 +33,11 @@ char** readMatFrames(const char* path, int* count) {
   // Rounded, and checked before it becomes an int: a huge or infinite count
   // has no int value.
   const float rounded = frames + 0.5f;
-  if (!(rounded >= 1.0f && rounded < kMaxFrames + 1.0f)) FATAL("Bad value !");
+  if (!(rounded >= 1.0f && rounded < kMaxFrames + 1.0f)) {
+    char what[96];
+    std::snprintf(what, sizeof what, "key \"MatFrames\" must be 1 to %i", kMaxFrames);
+    FATAL_AT("Bad value !", Parser::keyPlace("\"MatFrames\"", block, blockLength), what);
+  }
   const int n = static_cast<int>(rounded);
   char** names = static_cast<char**>(TRACKED_MALLOC(static_cast<int>(sizeof(char*)) * n));
   if (names == nullptr) FATAL("Null pointer !");

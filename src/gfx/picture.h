@@ -27,6 +27,11 @@ constexpr int kMaxPictureSide = 16384;
 
 void freePicture(Picture* picture);
 
+// Why the data file `path` does not decode, as one clause for a message
+// about that file: it cannot be opened (and the system's reason), it is not
+// a picture of the four kinds, its size is out of range, or it is damaged.
+void describePictureFailure(const char* path, char* out, int size);
+
 // GIF: palette receives 256 RGB triplets (768 bytes, red first), zero past
 // the colours the file defines.
 int readGif(const char* path, Picture* picture, unsigned char* palette);

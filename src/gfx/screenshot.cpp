@@ -26,7 +26,7 @@ void takeDueShots(float frameTime) {
     Shot& shot = g_run.shots[i];
     if (shot.taken || frameTime < shot.frame) continue;
     shot.taken = true;
-    if (!writeBackBufferPng(shot.file, g_driver->width, g_driver->height)) {
+    if (!writeBackBufferPng(shot.path[0] != '\0' ? shot.path : shot.file, g_driver->width, g_driver->height)) {
       shot.failed = true;
       writeLog("\n PROGRAM: -- cannot write the picture %s ", shot.file);
       std::fprintf(stderr, "vexmont: cannot write the picture %s\n", shot.file);

@@ -57,7 +57,8 @@ struct Block {
 // The value of a key whose text must be one of a table's names; null text
 // (an optional key that is missing) gives `fallback`.
 template <size_t N>
-unsigned lookUpName(char* text, const NamedValue (&table)[N], unsigned fallback) {
+unsigned namedValue(const char* key, int required, const Block& b, const NamedValue (&table)[N], unsigned fallback) {
+  char* text = Parser::readString(key, required, b.text, b.length);
   if (text == nullptr) return fallback;
   for (const NamedValue& entry : table) {
     if (std::strcmp(text, entry.name) == 0) {
@@ -65,13 +66,10 @@ unsigned lookUpName(char* text, const NamedValue (&table)[N], unsigned fallback)
       return entry.value;
     }
   }
+  char what[256];
+  std::snprintf(what, sizeof what, "key %s: %s is not a name it takes", key, text);
   TRACKED_FREE(text);
-  FATAL("Bad value !");
-}
-
-template <size_t N>
-unsigned namedValue(const char* key, int required, const Block& b, const NamedValue (&table)[N], unsigned fallback) {
-  return lookUpName(Parser::readString(key, required, b.text, b.length), table, fallback);
+  FATAL_AT("Bad value !", Parser::keyPlace(key, b.text, b.length), what);
 }
 
 void readName(const char* key, int required, const Block& b, char* out, size_t size) {
@@ -153,16 +151,21 @@ bool isEmptyFile(const char* path) {
 int readTexinfo(const char* path, const char* name, TexInfo* record) {
   // A file just created, with nothing in it yet, describes nothing.
   if (isEmptyFile(path)) return 0;
+  ReadingFile reading(path);
   Parser::TextFile file{};
   const Parser::FileStatus status = Parser::readTextFile(path, &file);
   if (status == Parser::FileStatus::kCannotOpen) return 0;
-  if (status == Parser::FileStatus::kReadError) PARSER_FATAL("Parser::File read error !", kTexinfoReadError);
+  if (status == Parser::FileStatus::kReadError)
+    Parser::fatalCheckAt(__LINE__, __FILE__, "Parser::File read error !", kTexinfoReadError, nullptr,
+                         "unreadable");
+  reading.setText(file.text, file.length);
   int matched = 0;
   const char* rest = file.text;
   int restLength = file.length;
   int blockLength = 0;
   while (const char* block = Parser::findBlock(rest, restLength, &blockLength)) {
     const Block b{block, blockLength};
+    reading.setPlace(block, nullptr);
     char* blockName = Parser::readString("\"MatName\"", 1, block, blockLength);
     if (name[0] == '\0' || std::strcmp(name, blockName) == 0) {
       readBlock(b, name, record);

@@ -111,6 +111,7 @@ struct TorusKnotEffect {
   GlObject* sceneObject;
   int active;
   FrameRange* ranges;
+  int scriptLine;  // of its block, for the messages of its frames
 };
 
 struct TackleEffect {
@@ -151,6 +152,10 @@ struct Layer {
   PLAYER_3DS* scene;
   char cameraName[256];         // "Camera01" unless the script names one
   char shadowEmitterName[256];  // "Spot01" unless the script names one
+  // The script the layer was read from and the line of its camera's name
+  // (of the engine block when it names none): what a frame's messages name.
+  char scriptName[256];
+  int cameraLine;
   int shadowRender;
   int clearBack;
   float clearColor[3];  // 0..1

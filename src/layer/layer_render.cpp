@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/fatal_error.h"
 #include "core/gl_error.h"
@@ -53,7 +54,13 @@ const Camera& selectFrameCamera() {
     scene->selectCamera(g_layer.cameraName);
     setActiveCameraName(g_layer.cameraName);
     camera = scene->findCamera(g_layer.cameraName);
-    if (camera == nullptr) FATAL("Null pointer !");
+    if (camera == nullptr) {
+      ReadingFile where(g_layer.scriptName);
+      where.setLine(g_layer.cameraLine);
+      char what[400];
+      std::snprintf(what, sizeof what, "key \"cameraname\": the scene has no camera \"%s\"", g_layer.cameraName);
+      FATAL_AT("Null pointer !", nullptr, what);
+    }
   }
   return *camera;
 }
@@ -139,6 +146,8 @@ void drawFlares(float t, float deltaFrames) {
 void renderLayer(float deltaFrames, float time) {
   GL_ERROR_CHECK();
   if (g_layer.scene == nullptr) FATAL("Null pointer !");
+  // A frame's problem names the script it was read from.
+  ReadingFile where(g_layer.scriptName);
   const float t = std::fmod(time, g_layer.frameLoop);
   setActiveCameraName(g_layer.cameraName);
   if (g_layer.skybox != nullptr) setSkyboxTime(&g_layer, t);

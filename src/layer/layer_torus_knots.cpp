@@ -5,6 +5,7 @@
 
 #include "core/alloc_tracker.h"
 #include "core/fatal_error.h"
+#include "core/fatal_error.h"
 #include "effects/music_levels.h"
 #include "effects/torus_knot.h"
 #include "layer/layer_local.h"
@@ -63,6 +64,9 @@ void updateKnotEffects(Layer* layer, float t) {
     if (e->active == 0) continue;
     placeEffect(&e->placement, e->sceneObject);
     animateKnot(*e, level, t);
+    ReadingFile where(layer->scriptName);
+    where.setLine(e->scriptLine);
+    where.setPlace(nullptr, "block \"TorusKnot\"");
     e->knot->generate();
   }
 }

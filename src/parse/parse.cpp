@@ -28,7 +28,7 @@ float readFloat(const char* key, int required, const char* block, int blockLengt
   Scan scan = startScan(block, blockLength, kFloatCodes);
   float value = 0.0f;
   if (locateValue(&scan, key) && readFloatNumber(&scan, true, &value)) return value;
-  reportFailure(scan, required);
+  reportFailure(scan, key, required);
   return 0.0f;
 }
 
@@ -38,7 +38,7 @@ Vector3 readVector3(const char* key, int required, const char* block, int blockL
   if (locateValue(&scan, key) && readFloatNumber(&scan, false, &v[0]) &&
       readFloatNumber(&scan, false, &v[1]) && readFloatNumber(&scan, true, &v[2]))
     return Vector3{v[0], v[1], v[2]};
-  reportFailure(scan, required);
+  reportFailure(scan, key, required);
   return Vector3{0.0f, 0.0f, 0.0f};
 }
 
@@ -50,7 +50,7 @@ int readBool(const char* key, int required, const char* block, int blockLength) 
     scan.failText = "Parser::Invalid value [0 or 1 only] !";
     scan.failCode = kBoolCodes.notFlag;
   }
-  reportFailure(scan, required);
+  reportFailure(scan, key, required);
   return 0;
 }
 
@@ -58,7 +58,7 @@ char* readString(const char* key, int required, const char* block, int blockLeng
   Scan scan = startScan(block, blockLength, kStringCodes);
   int start = 0, length = 0;
   if (!locateValue(&scan, key) || !readStringText(&scan, &start, &length)) {
-    reportFailure(scan, required);
+    reportFailure(scan, key, required);
     return nullptr;
   }
   // The tracked block comes zero-filled: the extra byte terminates it.
@@ -69,9 +69,18 @@ char* readString(const char* key, int required, const char* block, int blockLeng
 }
 
 void fatalCheck(int line, const char* file, const char* text, int code) {
+  fatalCheckAt(line, file, text, code, nullptr, nullptr);
+}
+
+void fatalCheckAt(int line, const char* file, const char* text, int code, const char* at, const char* what) {
   char message[256];
   std::snprintf(message, sizeof message, " %s -- line %i ", text, code);
-  fatalError(line, file, message);
+  fatalErrorAt(line, file, message, at, what);
+}
+
+const char* keyPlace(const char* key, const char* block, int blockLength) {
+  Scan scan = startScan(block, blockLength, kStringCodes);
+  return findKey(&scan, key) ? scan.text + scan.keyPos : nullptr;
 }
 
 }  // namespace Parser

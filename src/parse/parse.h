@@ -20,7 +20,9 @@
 //
 // `required` is 1 when a problem must end the program: the message is the
 // failure's text and the number of the failing check, as
-// " Parser::Key not found ! -- line 266 ". Any other value makes every
+// " Parser::Key not found ! -- line 266 ", and the line after it names the
+// file and line of the key (of the block, when the key is missing) through
+// the fatal routine's place of reading. Any other value makes every
 // failure silent, with a zero result indistinguishable from a missing key.
 //
 // The buffer convention: the byte just past a text's length is readable
@@ -68,6 +70,13 @@ void freeTextFile(TextFile* file);
 // Ends the program with the readers' message format, " TEXT -- line CODE ",
 // reporting the caller's place. For the callers' own file-level checks.
 [[noreturn]] void fatalCheck(int line, const char* file, const char* text, int code);
+// The same with the place in the file it concerns (see fatalErrorAt).
+[[noreturn]] void fatalCheckAt(int line, const char* file, const char* text, int code, const char* at,
+                               const char* what);
+
+// Where `key` stands in the block (the first occurrence the readers would
+// find), or null: for callers that refuse a value and name its line.
+const char* keyPlace(const char* key, const char* block, int blockLength);
 
 }  // namespace Parser
 

@@ -52,6 +52,7 @@ struct Scan {
   const CheckCodes* codes;
   const char* failText;  // set by a failed step
   int failCode;
+  int keyPos;  // where findKey found the key; -1 before
 };
 
 Scan startScan(const char* block, int blockLength, const CheckCodes& codes);
@@ -70,7 +71,8 @@ bool readIntNumber(Scan* scan, bool last, int* out);
 // The string value's text: *start and *length within scan->text.
 bool readStringText(Scan* scan, int* start, int* length);
 
-// Ends the program with the scan's failure when `required` is 1.
-void reportFailure(const Scan& scan, int required);
+// Ends the program with the scan's failure when `required` is 1, naming
+// the key's place (or the block's, when the key is not there).
+void reportFailure(const Scan& scan, const char* key, int required);
 
 }  // namespace Parser

@@ -89,7 +89,7 @@ bool leaveNumber(Scan* scan, bool last) {
 }  // namespace
 
 Scan startScan(const char* block, int blockLength, const CheckCodes& codes) {
-  return Scan{block + 1, blockLength - 2, blockLength - 1, 0, &codes, nullptr, 0};
+  return Scan{block + 1, blockLength - 2, blockLength - 1, 0, &codes, nullptr, 0, -1};
 }
 
 bool findKey(Scan* scan, const char* key) {
@@ -108,7 +108,10 @@ bool findKey(Scan* scan, const char* key) {
       continue;
     }
     if (scan->pos + keyLength >= scan->window) return fail(scan, "Parser::Key not found !", codes.keyNotFound);
-    if (std::memcmp(scan->text + scan->pos, key, keyLength) == 0) return true;
+    if (std::memcmp(scan->text + scan->pos, key, keyLength) == 0) {
+      scan->keyPos = scan->pos;
+      return true;
+    }
     ++scan->pos;
   }
 }
@@ -162,8 +165,15 @@ bool readStringText(Scan* scan, int* start, int* length) {
   return true;
 }
 
-void reportFailure(const Scan& scan, int required) {
-  if (required == 1) fatalCheck(__LINE__, __FILE__, scan.failText, scan.failCode);
+void reportFailure(const Scan& scan, const char* key, int required) {
+  if (required != 1) return;
+  char what[192];
+  if (scan.keyPos >= 0) {
+    std::snprintf(what, sizeof what, "key %s", key);
+    fatalCheckAt(__LINE__, __FILE__, scan.failText, scan.failCode, scan.text + scan.keyPos, what);
+  }
+  std::snprintf(what, sizeof what, "the block has no key %s", key);
+  fatalCheckAt(__LINE__, __FILE__, scan.failText, scan.failCode, scan.text - 1, what);
 }
 
 }  // namespace Parser

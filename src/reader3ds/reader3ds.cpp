@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry points of the 3DS reader: reading from a data file or from bytes in
 // memory, releasing the database, and the lookups by name.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -71,23 +72,30 @@ const Record* findByName(const Record* records, int count, const char* name) {
 
 }  // namespace
 
-Scene3ds* read3dsMemory(const unsigned char* data, size_t size) {
+Scene3ds* read3dsMemory(const unsigned char* data, size_t size, char* why, int whySize) {
   Context ctx;
   ctx.data = data;
   ctx.size = data != nullptr ? size : 0;
   // The intermediate containers can only outgrow memory on a file far
   // beyond any scene; that ends the read like any other damage.
+  Scene3ds* scene = nullptr;
   try {
-    return readChecked(ctx);
+    scene = readChecked(ctx);
   } catch (const std::bad_alloc&) {
     fail(ctx, 0, 0, "out of memory");
-    return nullptr;
   }
+  if (scene == nullptr && why != nullptr && whySize > 0)
+    std::snprintf(why, static_cast<size_t>(whySize), "%s", ctx.why[0] != '\0' ? ctx.why : "not a 3ds scene");
+  return scene;
 }
 
-Scene3ds* read3dsFile(const char* path) {
+Scene3ds* read3dsFile(const char* path, char* why, int whySize) {
+  auto say = [why, whySize](const char* text) {
+    if (why != nullptr && whySize > 0) std::snprintf(why, static_cast<size_t>(whySize), "%s", text);
+  };
   FILE* file = platform::openDataFile(path, "rb");
   if (file == nullptr) {
+    say(std::strerror(errno));
     writeLog("\n PLAYER_3DS:: cannot open %s", path != nullptr ? path : "(null)");
     return nullptr;
   }
@@ -95,10 +103,11 @@ Scene3ds* read3dsFile(const char* path) {
   const bool ok = readAll(file, &bytes);
   std::fclose(file);
   if (!ok) {
+    say("cannot be read");
     writeLog("\n PLAYER_3DS:: cannot read %s", path);
     return nullptr;
   }
-  return read3dsMemory(bytes.data(), bytes.size());
+  return read3dsMemory(bytes.data(), bytes.size(), why, whySize);
 }
 
 void freeScene3ds(Scene3ds* scene) {

@@ -163,9 +163,10 @@ struct Scene3ds {
   float background[3];
 };
 
-// Null when the file cannot be read or is damaged (the reason is logged).
-Scene3ds* read3dsFile(const char* path);
-Scene3ds* read3dsMemory(const unsigned char* data, size_t size);
+// Null when the file cannot be read or is damaged (the reason is logged,
+// and written to `why` when it is given).
+Scene3ds* read3dsFile(const char* path, char* why = nullptr, int whySize = 0);
+Scene3ds* read3dsMemory(const unsigned char* data, size_t size, char* why = nullptr, int whySize = 0);
 void freeScene3ds(Scene3ds* scene);
 
 // Lookups by exact name; null when absent. Object nodes are looked up by

@@ -2,6 +2,7 @@
 // The chunk cursor: every chunk header is checked against its parent before
 // anything inside it is looked at, and every field read is checked against
 // its own chunk, so nothing past the data is ever touched.
+#include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
@@ -38,7 +39,10 @@ bool readHeader(Context& ctx, size_t at, size_t limit, int depth, int parentId, 
 }  // namespace
 
 bool fail(Context& ctx, int chunkId, size_t offset, const char* reason) {
-  if (!ctx.failed) writeLog("\n PLAYER_3DS:: bad chunk 0x%04X at offset %i (%s)", chunkId, int(offset), reason);
+  if (!ctx.failed) {
+    writeLog("\n PLAYER_3DS:: bad chunk 0x%04X at offset %i (%s)", chunkId, int(offset), reason);
+    std::snprintf(ctx.why, sizeof ctx.why, "bad chunk 0x%04X at offset %i: %s", chunkId, int(offset), reason);
+  }
   ctx.failed = true;
   return false;
 }

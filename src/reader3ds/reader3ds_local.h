@@ -92,6 +92,7 @@ struct Context {
   const unsigned char* data = nullptr;
   size_t size = 0;
   bool failed = false;
+  char why[160] = {};  // the first failure's reason
 };
 
 // Logs "bad chunk" with the chunk id, its file offset and the reason, once

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,12 +92,22 @@ bool isDummyNode(const ObjectNode3ds& node) { return std::strncmp(node.listName,
 
 }  // namespace
 
-PLAYER_3DS::PLAYER_3DS(const char* path) {
+// How to mend a scene the show refuses.
+constexpr const char* kAddCamera =
+    "add a camera to the scene in the modeller (the Blender add-on writes one); --preview shows the scene without one";
+constexpr const char* kAddMaterial =
+    "give the objects a material in the modeller; --preview shows the scene without one";
+
+PLAYER_3DS::PLAYER_3DS(const char* path, bool previewDefaults) {
+  ReadingFile reading(path);
   progress(41);
   progress(68);
-  database = read3dsFile(path);
-  if (database == nullptr) FATAL("PLAYER_3DS::Error in 3ds loader !");
+  char why[256] = {};
+  database = read3dsFile(path, why, sizeof why);
+  if (database == nullptr) FATAL_AT("PLAYER_3DS::Error in 3ds loader !", nullptr, why);
   progress(75);
+  madeDefaultMaterial = database->materialCount == 0 && previewDefaults;
+  if (database->cameraCount == 0 && previewDefaults) madeDefaultCamera = true;
   importMaterials();
   progress(172);
   loadMaterialDescriptions(path);
@@ -104,11 +115,14 @@ PLAYER_3DS::PLAYER_3DS(const char* path) {
   progress(300);
   importMeshes();
   progress(375);
-  importCameras();
+  if (madeDefaultCamera)
+    makeFramingCamera();
+  else
+    importCameras();
   progress(424);
   importObjectNodes();
   importLightNodes();
-  importCameraNodes();
+  if (!madeDefaultCamera) importCameraNodes();
   drawList = static_cast<DrawEntry*>(TRACKED_MALLOC(objectCount * static_cast<int>(sizeof(DrawEntry))));
   if (drawList == nullptr) FATAL("Null pointer !");
   for (int i = 0; i < objectCount; ++i) drawList[i].object = objects[i];
@@ -118,7 +132,7 @@ PLAYER_3DS::PLAYER_3DS(const char* path) {
 
 void PLAYER_3DS::importMaterials() {
   const int count = database->materialCount;
-  if (count == 0) FATAL("PLAYER_3DS::Scene have no materials !");
+  if (count == 0 && !madeDefaultMaterial) FATAL_AT("PLAYER_3DS::Scene have no materials !", nullptr, kAddMaterial);
   materials = trackedArray<Material>(count + 1);
   materials[0] = nullptr;
   for (int i = 0; i < count; ++i) {
@@ -185,7 +199,7 @@ void PLAYER_3DS::importMeshes() {
 
 void PLAYER_3DS::importCameras() {
   const int count = database->cameraCount;
-  if (count == 0) FATAL("PLAYER_3DS::Scene have no cameras !");
+  if (count == 0) FATAL_AT("PLAYER_3DS::Scene have no cameras !", nullptr, kAddCamera);
   cameras = trackedArray<Camera>(count);
   for (int i = 0; i < count; ++i) {
     const Camera3ds& r = database->cameras[i];
@@ -203,6 +217,50 @@ void PLAYER_3DS::importCameras() {
     cameras[i] = c;
     cameraCount = i + 1;
   }
+}
+
+// One camera looking at the middle of every mesh's vertices from in front,
+// to the right and above (the world is Z-up), far enough back that a
+// sphere around them fits the 45-degree view.
+void PLAYER_3DS::makeFramingCamera() {
+  float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < database->meshCount; ++i) {
+    const Mesh3ds& mesh = database->meshes[i];
+    for (int v = 0; v < mesh.vertexCount; ++v)
+      for (int k = 0; k < 3; ++k) {
+        const float c = mesh.vertices[3 * v + k];
+        if (c < low[k]) low[k] = c;
+        if (c > high[k]) high[k] = c;
+      }
+  }
+  double radius = 0.0;
+  float middle[3];
+  for (int k = 0; k < 3; ++k) {
+    if (low[k] > high[k]) low[k] = high[k] = 0.0f;  // no vertices at all
+    middle[k] = 0.5f * (low[k] + high[k]);
+    radius += double(high[k] - low[k]) * (high[k] - low[k]) * 0.25;
+  }
+  radius = std::sqrt(radius);
+  if (!(radius > 1e-3)) radius = 1.0;
+  constexpr float kFov = 45.0f;
+  const double distance = 1.1 * radius / std::sin(0.5 * kFov * kRadiansPerDegree);
+  const double direction[3] = {0.5, -0.8, 0.35};  // not unit: scaled below
+  const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+  Camera* c = TRACKED_NEW(Camera);
+  if (c == nullptr) FATAL("Null pointer !");
+  copyName(c->name, sizeof c->name, "(framing camera)");
+  c->target = Vector3{middle[0], middle[1], middle[2]};
+  c->position = Vector3{static_cast<float>(middle[0] + direction[0] / length * distance),
+                        static_cast<float>(middle[1] + direction[1] / length * distance),
+                        static_cast<float>(middle[2] + direction[2] / length * distance)};
+  c->up = Vector3{0.0f, 0.0f, 1.0f};
+  c->fov = kFov;
+  c->aspect = 1.0f;
+  c->nearPlane = static_cast<float>(std::max(distance - 2.0 * radius, distance * 0.01));
+  c->farPlane = static_cast<float>(distance + 2.0 * radius);
+  cameras = trackedArray<Camera>(1);
+  cameras[0] = c;
+  cameraCount = 1;
 }
 
 void PLAYER_3DS::importObjectNodes() {

@@ -22,7 +22,11 @@ struct Scene3ds;
 
 class PLAYER_3DS {
  public:
-  explicit PLAYER_3DS(const char* path);
+  // With `previewDefaults`, a scene without a camera is looked at from a
+  // default camera that frames its bounding box, and one without materials
+  // is drawn with the placeholder material, instead of being refused: for
+  // looking at a scene on its own, never for a show.
+  explicit PLAYER_3DS(const char* path, bool previewDefaults = false);
   ~PLAYER_3DS();
   PLAYER_3DS(const PLAYER_3DS&) = delete;
   PLAYER_3DS& operator=(const PLAYER_3DS&) = delete;
@@ -91,6 +95,8 @@ class PLAYER_3DS {
   float fogStart = 0.0f, fogEnd = 1.0f;
   float fogColor[3] = {0.0f, 0.0f, 0.0f};
   Camera* activeCamera = nullptr;
+  // What previewDefaults supplied.
+  bool madeDefaultCamera = false, madeDefaultMaterial = false;
 
  private:
   void importMaterials();
@@ -98,6 +104,7 @@ class PLAYER_3DS {
   void importLights();
   void importMeshes();
   void importCameras();
+  void makeFramingCamera();
   void importObjectNodes();
   void importLightNodes();
   void importCameraNodes();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "show/demo.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,16 @@ void unloadLayouts() {
   freeTimeline(&g_timeline);
 }
 
+// The timeline time a run from frame 0 is at when its show time is
+// `start`: a looping timeline starts again after its last end frame (which
+// belongs to the loop), so the two differ by whole loops.
+float loopedStart(float start) {
+  if (g_timeline.lastFrame != kNoLastFrame) return start;
+  const double loop = demoEndFrame();
+  if (!(loop > 0.0) || start < loop) return start;
+  return static_cast<float>(std::fmod(static_cast<double>(start), loop));
+}
+
 }  // namespace
 
 void demoInit() {
@@ -89,17 +100,15 @@ void demoInit() {
   g_timeline = Timeline{};
   readTimeline(kTimelineFile, &g_timeline, loadNewLayout, nullptr);
   if (g_timeline.layoutCount == 0) FATAL("No scenes in pool !");
-  // --check loads what the timeline names; the panel and the music are
-  // the player's, not the show's.
-  if (!g_run.check) {
-    overlayLoad();
-    musicStart();
-  }
+  overlayLoad();
+  musicStart();
+  // --check loads everything a run will: every tune too, not only the first.
+  if (g_run.check) musicCheckTunes();
   std::vector<const char*> names;
   for (int i = 0; i < g_timeline.layoutCount; ++i) names.push_back(g_timeline.layouts[i].name);
   frameStatsStart(g_timeline.layoutCount, names.data());
   startFrameClock(&g_clock, g_run.fixedStep, g_run.fixedStepFrames);
-  g_clock.frame = g_run.startFrame;
+  g_clock.frame = loopedStart(g_run.startFrame);
   g_runTime = g_run.startFrame;
   g_framesShown = 0;
   g_playing = 1;
@@ -147,7 +156,7 @@ void demoShutdown() {
     g_loader = nullptr;
   }
   GL_ERROR_CHECK();
-  if (!g_run.check) overlayFree();
+  overlayFree();
 }
 
 float demoFrameTime() { return g_clock.frame; }

@@ -3,6 +3,7 @@
 // fog, by-name switches, camera events and lens flares.
 #include "core/fatal_error.h"
 #include "layer/layer.h"
+#include "parse/parse.h"
 #include "show/scene_script_local.h"
 
 namespace {
@@ -27,8 +28,10 @@ void readEngineClass(const ScriptBlock& b) {
   scriptVector(b, "clearcolor", 0, color);
   for (float& c : color) c = clampUnit(c);
   // A missing frame loop reads as 0 and fails here too.
-  if (!(frameLoop > 1.0f)) FATAL("Bad value !");
+  if (!(frameLoop > 1.0f)) scriptBadValue(__LINE__, __FILE__, b, "frameloop", "a number of frames above 1");
   beginScene(filename, emitter, camera, frameLoop, shadowRender, clearBack, color[0], color[1], color[2]);
+  const char* cameraKey = Parser::keyPlace("\"cameraname\"", b.text, b.length);
+  currentLayer()->cameraLine = ReadingFile::lineAt(cameraKey != nullptr ? cameraKey : b.text);
   releaseScriptString(filename);
   releaseScriptString(emitter);
   releaseScriptString(camera);
@@ -41,10 +44,10 @@ void readShadowParasClass(const ScriptBlock& b) {
   const float nearPlane = scriptFloat(b, "EmiterNearPlane", 1);
   const float farPlane = scriptFloat(b, "EmiterFarPlane", 1);
   const float fov = scriptFloat(b, "EmiterFOV", 1);
-  if (alphaBias < 0.0f || alphaBias > 1.0f) FATAL("Bad value !");
-  if (nearPlane < 1.0f) FATAL("Bad value !");
-  if (farPlane < nearPlane) FATAL("Bad value !");
-  if (fov < 1.0f || fov > 180.0f) FATAL("Bad value !");
+  if (alphaBias < 0.0f || alphaBias > 1.0f) scriptBadValue(__LINE__, __FILE__, b, "AlphaBias", "0 to 1");
+  if (nearPlane < 1.0f) scriptBadValue(__LINE__, __FILE__, b, "EmiterNearPlane", "1 or more");
+  if (farPlane < nearPlane) scriptBadValue(__LINE__, __FILE__, b, "EmiterFarPlane", "at least EmiterNearPlane");
+  if (fov < 1.0f || fov > 180.0f) scriptBadValue(__LINE__, __FILE__, b, "EmiterFOV", "1 to 180 degrees");
   setShadowParas(slopeScale, slopeBias, alphaBias, fov, nearPlane, farPlane);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The scene-script classes of the sky and the generated shapes: SkyBox,
 // TorusKnot and metaballs.
+#include "core/fatal_error.h"
 #include "layer/layer.h"
 #include "show/scene_script_local.h"
 
@@ -71,6 +72,8 @@ void readTorusKnotClass(const ScriptBlock& b) {
   FrameRange* ranges = readFrameRanges(b);
   addTorusKnot(filename, segments, sides, place.origin, place.angle, place.axis, place.scale, place.emitterName,
                curveBase, curveP, curveQ, curveE, lumps, animation, ranges);
+  // The knot just made heads the list: its frames name this block.
+  if (TorusKnotEffect* knot = currentLayer()->knots; knot != nullptr) knot->scriptLine = ReadingFile::lineAt(b.text);
   releasePlacementKeys(&place);
   releaseScriptString(filename);
 }

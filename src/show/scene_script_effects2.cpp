@@ -40,7 +40,7 @@ void readParticleClass(const ScriptBlock& b) {
   scriptVector(b, "bplane0", 0, p.bplane0);
   scriptVector(b, "bplane1", 0, p.bplane1);
   scriptVector(b, "bplane2", 0, p.bplane2);
-  if (number < 1) FATAL("Bad value !");
+  if (number < 1) scriptBadValue(__LINE__, __FILE__, b, "number", "1 or more (rounded)");
   FrameRange* ranges = readFrameRanges(b);
   addParticleSystem(filename, &p, number, emitter, itemVelocity, ranges);
   releaseScriptString(filename);

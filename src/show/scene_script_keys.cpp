@@ -16,23 +16,43 @@ struct QuotedKey {
   explicit QuotedKey(const char* key) { std::snprintf(text, sizeof text, "\"%s\"", key); }
 };
 
+// Notes where the key stands, when it does and the block keeps a note.
+const QuotedKey& noted(const ScriptBlock& b, const QuotedKey& key) {
+  if (b.read == nullptr || b.read->count >= KeysRead::kMax) return key;
+  const char* place = Parser::keyPlace(key.text, b.text, b.length);
+  if (place != nullptr) b.read->places[b.read->count++] = place;
+  return key;
+}
+
 }  // namespace
 
 float scriptFloat(const ScriptBlock& b, const char* key, int required) {
-  return Parser::readFloat(QuotedKey(key).text, required, b.text, b.length);
+  return Parser::readFloat(noted(b, QuotedKey(key)).text, required, b.text, b.length);
 }
 
 void scriptVector(const ScriptBlock& b, const char* key, int required, float out[3]) {
-  const Vector3 v = Parser::readVector3(QuotedKey(key).text, required, b.text, b.length);
+  const Vector3 v = Parser::readVector3(noted(b, QuotedKey(key)).text, required, b.text, b.length);
   out[0] = v.x;
   out[1] = v.y;
   out[2] = v.z;
 }
 
-int scriptFlag(const ScriptBlock& b, const char* key) { return Parser::readBool(QuotedKey(key).text, 0, b.text, b.length); }
+int scriptFlag(const ScriptBlock& b, const char* key) {
+  return Parser::readBool(noted(b, QuotedKey(key)).text, 0, b.text, b.length);
+}
 
 char* scriptString(const ScriptBlock& b, const char* key, int required) {
-  return Parser::readString(QuotedKey(key).text, required, b.text, b.length);
+  return Parser::readString(noted(b, QuotedKey(key)).text, required, b.text, b.length);
+}
+
+void scriptBadValue(int line, const char* file, const ScriptBlock& b, const char* key, const char* rule) {
+  const char* at = Parser::keyPlace(QuotedKey(key).text, b.text, b.length);
+  char what[256];
+  if (at != nullptr)
+    std::snprintf(what, sizeof what, "key \"%s\" must be %s", key, rule);
+  else
+    std::snprintf(what, sizeof what, "the block has no key \"%s\" (%s)", key, rule);
+  fatalErrorAt(line, file, "Bad value !", at != nullptr ? at : b.text, what);
 }
 
 void releaseScriptString(char* text) {

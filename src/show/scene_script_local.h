@@ -5,12 +5,27 @@
 
 #include "layer/layer.h"
 
+// Where in a block the keys its reader looked up stand: what is left over
+// is a key nobody reads (a misspelling, most likely).
+struct KeysRead {
+  static constexpr int kMax = 256;
+  const char* places[kMax];
+  int count = 0;
+  bool holds(const char* place) const;
+};
+
 // A block as findBlock reports it: `text` at its '{', `length` the offset of
-// its '}'.
+// its '}'. With `read` set, every key looked up is noted there.
 struct ScriptBlock {
   const char* text;
   int length;
+  KeysRead* read = nullptr;
 };
+
+// Warns (in the log, and on standard error in --check runs) of every key of
+// the block that is not in `read`, with its file and line; `blockName`
+// says which block ("TorusKnot").
+void warnUnreadKeys(const ScriptBlock& b, const KeysRead& read, const char* blockName);
 
 // Key readers over one block; `key` is the bare key name (the quotes are
 // added here). Optional reads give 0, (0, 0, 0) or null when the key is
@@ -21,6 +36,10 @@ int scriptFlag(const ScriptBlock& b, const char* key);
 // A tracked string (release with releaseScriptString) or null.
 char* scriptString(const ScriptBlock& b, const char* key, int required);
 void releaseScriptString(char* text);
+
+// Ends the program with "Bad value !" for the key's value (or for the
+// block, when the key is not there), saying what the value must be.
+[[noreturn]] void scriptBadValue(int line, const char* file, const ScriptBlock& b, const char* key, const char* rule);
 
 // Toward zero / half added then toward zero, kept inside int's range (a
 // value that is not a number gives 0).

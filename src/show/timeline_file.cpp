@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kLinePiece = 1024;  // the longest line, with its end
 constexpr const char* kEndName = "<END>";
+// What a line holds, for the messages about one that does not.
+constexpr const char* kLineForm = "a line reads END-FRAME TIME-SHIFT LAYOUT-FILE (or <END>); # starts a comment";
 
 const char* skipBlanks(const char* p) {
   while (*p == ' ') ++p;
@@ -31,14 +33,15 @@ const char* readNumber(const char* p, int* out) {
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(p, &end, 0);
-  if (end == p || errno == ERANGE || value < -2147483647L - 1 || value > 2147483647L) FATAL("Format error !");
+  if (end == p || errno == ERANGE || value < -2147483647L - 1 || value > 2147483647L)
+    FATAL_AT("Format error !", nullptr, kLineForm);
   *out = static_cast<int>(value);
   return end;
 }
 
 const char* toNextBlank(const char* p) {
   while (*p != ' ') {
-    if (*p == '\0') FATAL("Format error !");
+    if (*p == '\0') FATAL_AT("Format error !", nullptr, kLineForm);
     ++p;
   }
   return p;
@@ -71,10 +74,14 @@ TimelineLayout* appendLayout(Timeline* t, const char* name) {
 void readLine(char* line, int* prev, Timeline* t, LayoutLoader load, void* user) {
   if (line[0] == '#') return;
   const char* p = skipBlanks(line);
-  if (*p == '\0' || *p == '\n' || *p == '\r') FATAL("Format error !");
+  if (*p == '\0' || *p == '\n' || *p == '\r') FATAL_AT("Format error !", nullptr, "a blank line (a comment line starts with #)");
   int endFrame = 0, timeShift = 0;
   p = readNumber(p, &endFrame);
-  if (endFrame <= *prev) FATAL("Logic error !");
+  if (endFrame <= *prev) {
+    char what[128];
+    std::snprintf(what, sizeof what, "end frames must grow from line to line: %i after %i", endFrame, *prev);
+    FATAL_AT("Logic error !", nullptr, what);
+  }
   p = skipBlanks(toNextBlank(p));
   p = readNumber(p, &timeShift);
   char* name = const_cast<char*>(skipBlanks(toNextBlank(p)));
@@ -122,9 +129,12 @@ void readTimeline(const char* path, Timeline* timeline, LayoutLoader load, void*
     std::snprintf(message, sizeof message, "Cannot open %s !", path);
     FATAL(message);
   }
+  ReadingFile reading(path);
   char line[kLinePiece];
   int prev = 0;
+  int lineNumber = 0;
   while (std::fgets(line, sizeof line, file) != nullptr) {
+    reading.setLine(++lineNumber);
     // A line longer than the buffer would come in pieces that read as lines
     // of their own; a long comment is skipped whole, anything else is refused.
     const size_t length = std::strlen(line);
@@ -134,7 +144,7 @@ void readTimeline(const char* path, Timeline* timeline, LayoutLoader load, void*
         std::ungetc(next, file);
         if (line[0] != '#') {
           std::fclose(file);
-          FATAL("Format error !");
+          FATAL_AT("Format error !", nullptr, "a line longer than 1022 characters");
         }
         for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
         }

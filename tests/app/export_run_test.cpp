@@ -123,6 +123,18 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   EXPECT_GT(loudness(music.sound), 0.01) << "the tunes are heard";
 }
 
+// --memory-log counts the exported frames as a live run counts its own.
+TEST_F(ExportRunTest, AnExportLogsItsMemoryWhenAsked) {
+  const ProgramRun run = runVexmont(
+      {"--export", "frames/", "--size", "64x48", "--frames", "4", "--start", "800", "--memory-log", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string log = readWholeFile("program.log");
+  for (const char* frame : {"2", "4"})
+    EXPECT_NE(log.find(std::string("\n PROGRAM: -- Memory at frame ") + frame + ": resident "), std::string::npos)
+        << frame;
+  EXPECT_EQ(log.find("Memory at frame 3:"), std::string::npos);
+}
+
 TEST_F(ExportRunTest, TheExportEndsWhereTheShowEnds) {
   const struct {
     const char* timeline;
@@ -226,7 +238,7 @@ TEST(FixedStepRunTest, TwoRunsWithMusicDrivenMetaballsGiveTheSamePictures) {
                                        "3100", "--frames", "40", "--shot", shot});
     ASSERT_EQ(run.status, 0) << run.err;
   }
-  const std::vector<uint8_t> a = pngAsRgb("show/a.png"), b = pngAsRgb("show/b.png");
+  const std::vector<uint8_t> a = pngAsRgb("a.png"), b = pngAsRgb("b.png");  // in the starting folder
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
 }

@@ -106,7 +106,7 @@ TEST_F(FirstRunTest, TheInstalledSampleShowPlaysWhenTheFolderHasNone) {
     std::string out;
   } cases[] = {
       {{"--headless", "--frames", "3"}, ""},
-      {{"--check"}, "timeline.mx: 1 layouts, 1 layers, 1 scenes, 1 materials, 17 textures\n"},
+      {{"--check"}, "timeline.mx: 1 layouts, 1 layers, 1 scenes, 1 materials, 40 textures\n"},
   };
   for (const Case& c : cases) {
     fs::remove(sample + "/program.log");
@@ -124,8 +124,8 @@ TEST_F(FirstRunTest, TheInstalledSampleShowPlaysWhenTheFolderHasNone) {
 }
 
 // A run that says what to play never falls back to the sample show: a
-// folder named with -C that lacks its timeline fails as it always did, and
-// a scene preview needs no timeline at all.
+// folder named with -C that lacks its timeline fails, saying so before
+// anything is loaded or logged, and a scene preview needs no timeline at all.
 TEST_F(FirstRunTest, NamingWhatToPlayNeverFallsBackToTheSampleShow) {
   installSampleShow();
   inFolder(here, [] {
@@ -137,15 +137,20 @@ TEST_F(FirstRunTest, NamingWhatToPlayNeverFallsBackToTheSampleShow) {
     int status;
     std::string err;
   } cases[] = {
-      {{"-C", here, "--headless", "--frames", "3"}, 1, "ERROR: Cannot open timeline.mx !\n"},
+      {{"-C", here, "--headless", "--frames", "3"}, 1,
+       "vexmont: no show to play: there is no timeline.mx in " + here + "\nA show folder holds timeline.mx, "},
       {{"--preview", "scene.3ds", "--headless", "--frames", "3"}, 0, ""},
   };
   for (const Case& c : cases) {
     const ProgramRun run = runVexmont(c.args, installed());
     EXPECT_EQ(run.status, c.status) << c.args[0];
-    EXPECT_EQ(run.err, c.err) << c.args[0];
+    // What a show folder holds follows the first line (show_folder_test checks it whole).
+    if (c.err.empty())
+      EXPECT_EQ(run.err, "") << c.args[0];
+    else
+      EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
   }
-  EXPECT_EQ(countOccurrences(readWholeFile(here + "/program.log"), "BEG LOGIN AT"), 2) << "both logged in place";
+  EXPECT_EQ(countOccurrences(readWholeFile(here + "/program.log"), "BEG LOGIN AT"), 1) << "the preview logged in place";
   EXPECT_EQ(readWholeFile(sample + "/program.log"), "");
 }
 

@@ -1,11 +1,68 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The scene preview as authors use it: a whole headless run of one scene.
+#include <filesystem>
 #include <string>
 
+#include "gfx/picture.h"
 #include "scene/scene_builder.h"
 #include "support/test_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The share of the picture's pixels that are not black, and whether its
+// middle pixel is.
+struct Coverage {
+  double lit = 0.0;
+  bool middleLit = false;
+};
+Coverage coverageOf(const std::string& path) {
+  Picture p;
+  bool alpha = false;
+  if (!readPng(path.c_str(), &p, &alpha)) return {};
+  const auto* rgba = static_cast<const unsigned char*>(p.pixels);
+  auto lit = [&](int x, int y) {
+    const unsigned char* c = rgba + 4 * (static_cast<size_t>(y) * p.width + x);
+    return c[0] + c[1] + c[2] > 30;
+  };
+  long count = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) count += lit(x, y) ? 1 : 0;
+  Coverage c{static_cast<double>(count) / (p.width * p.height), lit(p.width / 2, p.height / 2)};
+  freePicture(&p);
+  return c;
+}
+
+// Real scenes from Debian's assimp-testmodels that a show refuses (no
+// camera; no materials either) are still looked at on their own, from a
+// camera that frames them.
+TEST(PreviewTest, RealScenesWithoutACameraAreSeenFromOneThatFramesThem) {
+  const std::string models = "/usr/share/assimp/models/3DS/";
+  struct Case {
+    const char* file;
+    std::string err;
+  } cases[] = {
+      {"test1.3ds", "vexmont: test1.3ds has no camera; looking from a default camera that frames the whole scene\n"},
+      {"RotatingCube.3DS",
+       "vexmont: RotatingCube.3DS has no camera; looking from a default camera that frames the whole scene\n"
+       "vexmont: RotatingCube.3DS has no materials; drawing it with the default material\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    fs::create_directory("DATA");  // where the scene's pictures are looked for
+    for (const char* picture : {"IMAGE1.jpg", "IMAGE2.jpg", "CWALL02.jpg"}) fs::copy_file(models + picture, std::string("DATA/") + picture);
+    fs::copy_file(models + c.file, c.file);
+    const ProgramRun run = runVexmont({"--preview", c.file, "--headless", "--mode", "320x240", "--fixed-step",
+                                       "--frames", "2", "--shot", "0:seen.png"});
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.file;
+    const Coverage seen = coverageOf("seen.png");
+    EXPECT_TRUE(seen.middleLit) << c.file;
+    EXPECT_GT(seen.lit, 0.15) << c.file << ": the scene fills a good part of the picture";
+    EXPECT_LT(seen.lit, 0.95) << c.file << ": and all of it is in view";
+  }
+}
 
 TEST(PreviewTest, MovingCameraGivesDifferentPicturesThatRepeatExactly) {
   ScratchDir dir;

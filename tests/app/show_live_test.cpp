@@ -100,9 +100,11 @@ TEST_F(ShowLiveTest, AFatalErrorWhileTheMusicMixesEndsTheRunCleanly) {
   // start; the broken layout comes 20 frames in.
   const ProgramRun broken = run(880, 100, {});
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err, "ERROR: Null pointer !\n") << "nothing else on standard error: no sanitizer report";
+  EXPECT_EQ(broken.err,
+            "ERROR: Null pointer !\nplain.script, line 7: key \"cameraname\": the scene has no camera \"Nobody\"\n")
+      << "nothing else on standard error: no sanitizer report";
   const std::string log = readWholeFile("program.log");
-  EXPECT_NE(log.find(" : Null pointer ! "), std::string::npos);
+  EXPECT_NE(log.find(" : Null pointer !\nplain.script, line 7: "), std::string::npos);
   EXPECT_EQ(log.find("Program finished normaly"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 // Whole runs of the program on a two-layout demo folder: the right layout at
 // the right frame, the end line ending the run cleanly, --check and --start.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "support/test_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The colour of the picture's top-left pixel, 0xRRGGBB; -1 when unreadable.
 long cornerOf(const std::string& path) {
@@ -147,9 +150,39 @@ TEST_F(ShowRunTest, TheEmittersDefaultNearPlaneLeavesOutWhatIsNearerThan45) {
 TEST_F(ShowRunTest, CheckReportsWhatTheShowHoldsWithoutPlaying) {
   const ProgramRun run = runVexmont({"--check"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "timeline.mx: 2 layouts, 2 layers, 2 scenes, 2 materials, 17 textures\n");
+  // The panel's pictures count too: --check loads them as a run does.
+  EXPECT_EQ(run.out, "timeline.mx: 2 layouts, 2 layers, 2 scenes, 2 materials, 40 textures\n");
   EXPECT_NE(log().find("\n Program finished normaly !"), std::string::npos);
-  EXPECT_EQ(log().find("TUNE00"), std::string::npos) << "the music is not started";
+}
+
+// --check loads everything a run will load, not only what the timeline
+// names: a run would end with these messages when it reached them.
+TEST_F(ShowRunTest, CheckLoadsThePanelsPicturesAndEveryTune) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string contents;  // empty: the file is removed
+    std::string error;
+  } cases[] = {
+      {"a missing tune", "msx/TUNE07.XM", "", "ERROR: File not found\nmsx/TUNE07.XM\n"},
+      {"a damaged tune", "msx/TUNE03.XM", "Extended Module: but nothing more", "ERROR: Error loading file\nmsx/TUNE03.XM\n"},
+      {"a missing panel picture", "DATA/panel0.png", "",
+       "ERROR: Texture (Data/panel0.png)() preload error ![base]\nData/panel0.png: cannot be opened: No such file or "
+       "directory\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string kept = readWholeFile(c.file);
+    ASSERT_FALSE(kept.empty()) << c.file;
+    if (c.contents.empty())
+      std::remove(c.file);
+    else
+      writeWholeFile(c.file, c.contents);
+    const ProgramRun run = runVexmont({"--check"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, c.error) << c.what;
+    EXPECT_EQ(run.out.find("timeline.mx:"), std::string::npos) << c.what << ": no summary";
+    writeWholeFile(c.file, kept);
+  }
 }
 
 TEST_F(ShowRunTest, CheckEndsWithTheFirstErrorAndStatusOne) {
@@ -158,8 +191,10 @@ TEST_F(ShowRunTest, CheckEndsWithTheFirstErrorAndStatusOne) {
     std::string timeline;
     std::string error;
   } cases[] = {
-      {"a blank line", "800 0 red.txt\n\n900 0 green.txt\n", "ERROR: Format error !\n"},
-      {"a missing layout", "800 0 red.txt\n900 0 blue.txt\n", "ERROR:  Parser::Cannot open file ! -- line 1074 \n"},
+      {"a blank line", "800 0 red.txt\n\n900 0 green.txt\n",
+       "ERROR: Format error !\ntimeline.mx, line 2: a blank line (a comment line starts with #)\n"},
+      {"a missing layout", "800 0 red.txt\n900 0 blue.txt\n",
+       "ERROR:  Parser::Cannot open file ! -- line 1074 \nblue.txt, named in timeline.mx, line 2: cannot be opened\n"},
   };
   for (const Case& c : cases) {
     demo::writeFile("timeline.mx", c.timeline);
@@ -183,12 +218,13 @@ TEST_F(ShowRunTest, CheckFindsWhatTheFirstFrameOfEachLayoutWouldFind) {
                     {"Material0", "Nowhere"}}),
        "ERROR: Cannot find material for texgen !\n"},
       {"a camera the scene lacks", demo::engine("scene.3ds", "0 1 0", 100000, "\"cameraname\" \"<Nobody>\"\n"),
-       demo::block({{"MainLayer", "green.script"}}), "ERROR: Null pointer !\n"},
+       demo::block({{"MainLayer", "green.script"}}),
+       "ERROR: Null pointer !\ngreen.script, line 7: key \"cameraname\": the scene has no camera \"Nobody\"\n"},
       {"a torus knot beyond its limits",
        demo::engine("scene.3ds", "0 1 0", 100000) +
            demo::block({{"classname", "TorusKnot"}, {"filename", "red.tex"}, {"segments", "1010"},
                         {"sides", "8"}, {"radius1", "10"}, {"radius2", "2"}}),
-       demo::block({{"MainLayer", "green.script"}}), "ERROR: Bad value !\n"},
+       demo::block({{"MainLayer", "green.script"}}), "ERROR: Bad value !\ngreen.script, line 8: block \"TorusKnot\"\n"},
   };
   for (const Case& c : cases) {
     demo::writeFile("green.script", c.greenScript);
@@ -227,6 +263,43 @@ TEST_F(ShowRunTest, ShotsThatAreNotWrittenFailTheRun) {
     const std::string last = "\n Program finished normaly !";
     EXPECT_EQ(log().rfind(last), log().size() - last.size()) << c.what;
   }
+}
+
+// --start on a timeline that loops begins at the frame of the show a run
+// from frame 0 would be at: the loop holds its last end frame (201 frames
+// here), and the show's own time (the panel's, the shots') is the start.
+TEST_F(ShowRunTest, StartPastTheLoopOfALoopingTimelineIsTheSameFrameAsARunFromZero) {
+  demo::writeFile("timeline.mx", "# no end line: loops every 201 frames\n100 0 red.txt\n200 0 green.txt\n");
+  struct Case {
+    int start;
+    long colour;  // frames 0-100 of a pass are red, 100-200 green
+  } cases[] = {{801, 0x00FF00}, {1000, 0x00FF00}, {1010, 0xFF0000}, {1105, 0x00FF00}};  // past the panel's opening pictures
+  for (const Case& c : cases) {
+    const std::string shot = "at" + std::to_string(c.start) + ".png";
+    const ProgramRun run = runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start",
+                                       std::to_string(c.start), "--frames", "3", "--shot",
+                                       std::to_string(c.start + 1) + ":" + shot});
+    ASSERT_EQ(run.status, 0) << c.start << ": " << run.err;
+    EXPECT_EQ(cornerOf(shot), c.colour) << "start " << c.start << " is frame " << c.start % 201 << " of its pass";
+  }
+}
+
+// Relative --shot names are the user's, relative to where the program was
+// started, as --export's are: not to the -C folder.
+TEST_F(ShowRunTest, RelativeShotNamesAreRelativeToTheStartingFolder) {
+  const std::string show = fs::current_path().string();
+  fs::create_directory("elsewhere");
+  RunSetup setup;
+  setup.folder = show + "/elsewhere";
+  const ProgramRun run = runVexmont({"-C", show, "--headless", "--mode", "320x240", "--fixed-step", "--start", "760",
+                                     "--frames", "3", "--shot", "761:here.png"},
+                                    setup);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cornerOf("elsewhere/here.png"), 0xFF0000);
+  EXPECT_FALSE(fs::exists("here.png"));
+  EXPECT_NE(runVexmont({"--help"}).out.find("Relative --shot and --export names\nare relative to the folder the "
+                                            "program was started in"),
+            std::string::npos);
 }
 
 }  // namespace

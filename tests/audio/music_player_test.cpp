@@ -165,7 +165,7 @@ TEST_F(MusicPlayerTest, FailuresAreFatalWithTheLayersText) {
     musicStart();
     FAIL();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Unknown file format");
+    EXPECT_EQ(e.message, "Unknown file format\nmsx/TUNE00.XM");
   }
 }
 

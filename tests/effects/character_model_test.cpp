@@ -198,7 +198,7 @@ TEST_F(ModelTest, DamagedFilesEndWithTheirMessageBeforeAllocatingForTheirCounts)
       releaseAnimCharModel(load(c.bytes));
       ADD_FAILURE() << c.what;
     } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, c.message) << c.what;
+      EXPECT_EQ(e.message, std::string(c.message) + "\nm.mdl") << c.what << ": the line after names the model";
     }
     // At most the record, the frame table and the frames already read.
     EXPECT_LT(memoryWasted() - before, 4096) << c.what;
@@ -207,7 +207,7 @@ TEST_F(ModelTest, DamagedFilesEndWithTheirMessageBeforeAllocatingForTheirCounts)
     loadAnimCharModel("missing.mdl");
     ADD_FAILURE();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Cannot open !");
+    EXPECT_EQ(e.message, "Cannot open !\nmissing.mdl: No such file or directory");
   }
 }
 

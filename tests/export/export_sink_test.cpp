@@ -269,6 +269,7 @@ TEST_F(ExportSinkTest, WhatCannotBeOpenedSaysWhyAndLeavesNothing) {
   writeWholeFile("plain", "a file, not a folder");
   mkdir("full", 0755);
   writeWholeFile("full/keep.txt", "mine");
+  mkdir("full.mp4", 0755);
   const struct {
     const char* target;
     int width, height;
@@ -278,6 +279,8 @@ TEST_F(ExportSinkTest, WhatCannotBeOpenedSaysWhyAndLeavesNothing) {
       {"plain/show.mkv", 64, 48, "cannot write plain/show.mkv: Not a directory"},
       {"odd.mp4", 63, 48, "cannot encode odd.mp4: H.264 needs an even width and height, not 63x48"},
       {"full/", 64, 48, "cannot write full/: the folder is not empty"},
+      {"plain/", 64, 48, "cannot write plain/: it is a file, not a folder"},
+      {"full.mp4", 64, 48, "cannot write full.mp4: it is a folder (a folder of frames is named with a / at the end)"},
       {"missing/frames/", 64, 48, "cannot write missing/frames/: No such file or directory"},
       {"show.avi", 64, 48, "show.avi: the name must end in .mp4, .mkv or /"},
   };

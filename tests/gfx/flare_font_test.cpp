@@ -159,7 +159,9 @@ TEST_F(FontTest, PictureMustBe256Wide) {
   };
   for (const Case& c : {Case{"narrow.gif", 60, 25, "Bad value !"}, Case{"wide.gif", 0, 25, "Bad value !"},
                         Case{"wide.gif", 60, -1, "Bad value !"},
-                        Case{"none.gif", 60, 25, "Texture (none.gif)() preload error ![base]"}}) {
+                        Case{"none.gif", 60, 25,
+                             "Texture (none.gif)() preload error ![base]\nnone.gif: cannot be opened: No such file or "
+                             "directory"}}) {
     try {
       createBitmapFont(c.path, c.b, c.a);
       ADD_FAILURE() << c.path;

@@ -88,10 +88,11 @@ TEST_F(MaterialTest, LoadFailuresAreFatalWithTheirMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {"no.bmp", "", "Texture (no.bmp)(T) preload error ![base]"},
-      {"base.bmp", "none.bmp", "Texture (none.bmp)(T) preload error ![env]"},
+      {"no.bmp", "", "Texture (no.bmp)(T) preload error ![base]\nno.bmp: cannot be opened: No such file or directory"},
+      {"base.bmp", "none.bmp",
+       "Texture (none.bmp)(T) preload error ![env]\nnone.bmp: cannot be opened: No such file or directory"},
       {"a.b", "", "Internal error !"},
-      {"missing.ani", "", "Internal error !"},
+      {"missing.ani", "", "Internal error !\nmissing.ani: the frame list cannot be opened"},
   };
   FatalTrap trap;
   for (const Case& c : cases) {
@@ -113,7 +114,8 @@ TEST_F(MaterialTest, LoadFailuresAreFatalWithTheirMessage) {
     m.load();
     FAIL();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Texture (gone.bmp)(T) preload error ![base/envi]");
+    EXPECT_EQ(e.message,
+              "Texture (gone.bmp)(T) preload error ![base/envi]\ngone.bmp: cannot be opened: No such file or directory");
   }
 }
 

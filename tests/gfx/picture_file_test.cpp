@@ -73,4 +73,47 @@ TEST_F(PictureFileTest, MissingFilesFail) {
   EXPECT_NE(log().find("\n FreeJPG: -- Cannot open missing.jpg "), std::string::npos);
 }
 
+// Why a file does not load as a picture, for the message that refuses it.
+TEST_F(PictureFileTest, AFailureIsDescribedByWhatTheFileHolds) {
+  auto be32 = [](uint32_t v) { return Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Bytes pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto pngHeader = [&](uint32_t w, uint32_t h) {
+    return join({pngSignature, be32(13), {'I', 'H', 'D', 'R'}, be32(w), be32(h), {8, 2, 0, 0, 0}});
+  };
+  fixtures::PngSpec small;
+  small.width = 4;
+  small.height = 4;
+  small.samples.assign(4 * 4 * 3, 100);
+  const Bytes good = fixtures::makePng(small);
+  const struct {
+    const char* name;
+    Bytes bytes;  // empty with `missing`: no file at all
+    bool missing;
+    const char* why;
+  } cases[] = {
+      {"gone.png", {}, true, "cannot be opened: No such file or directory"},
+      {"empty.png", {}, false, "empty or unreadable"},
+      {"text.png", {'h', 'e', 'l', 'l', 'o'}, false, "not a GIF, JPEG, PNG or BMP picture"},
+      {"wide.png", pngHeader(20000, 20), false, "a PNG picture of 20000x20: the sides must be 1 to 16384"},
+      {"cut.png", Bytes(good.begin(), good.begin() + 40), false, "a PNG picture of 4x4, damaged or of a kind not read"},
+      {"flat.gif", {'G', 'I', 'F', '8', '9', 'a', 16, 0, 0, 0}, false, "a GIF picture of 16x0: the sides must be 1 to 16384"},
+      {"tall.bmp", join({{'B', 'M'}, Bytes(16, 0), {16, 0, 0, 0}, {0x60, 0x79, 0xFE, 0xFF}}), false,
+       "a BMP picture of 16x100000: the sides must be 1 to 16384"},
+      {"huge.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0, 0, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x4E, 0x20, 0x4E, 0x21, 3},
+       false, "a JPEG picture of 20001x20000: the sides must be 1 to 16384"},
+  };
+  for (const auto& c : cases) {
+    if (c.bytes.empty() && !c.missing) writeWholeFile(c.name, "");
+    if (!c.bytes.empty()) fixtures::writeBytes(c.name, c.bytes);
+    char why[256] = {};
+    describePictureFailure(c.name, why, sizeof why);
+    EXPECT_STREQ(why, c.why) << c.name;
+  }
+}
+
 }  // namespace

@@ -186,23 +186,31 @@ TEST_F(TexinfoTest, LastMatchingBlockWinsAndAnEmptyNameTakesTheLastBlock) {
   EXPECT_EQ(readTexinfo("empty.tex", "A", &read), 0);
 }
 
+// The message names the file, the key's line and the name it does not take.
 TEST_F(TexinfoTest, UnknownNamesAreFatal) {
-  const char* bad[] = {
-      "{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_SRC_COLOR>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLID>\" }",
-      "{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_ONE>\" \"DestAlpha\" \"<GL_DST_COLOR>\" \"AlphaCalc\" \"<TEX_SOLID>\" }",
-      "{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_ONE>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLIDS>\" }",
-      "{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_ONE>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLID>\" "
-      "\"AnimType\" \"<TEX_ANIM_BOUNCE>\" }",
+  const struct {
+    const char* text;
+    const char* where;
+  } bad[] = {
+      {"{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_SRC_COLOR>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLID>\" }",
+       "bad.tex, line 1: key \"SourceAlpha\": GL_SRC_COLOR is not a name it takes"},
+      {"{ \"MatName\" \"<M>\"\n \"SourceAlpha\" \"<GL_ONE>\"\n \"DestAlpha\" \"<GL_DST_COLOR>\" \"AlphaCalc\" \"<TEX_SOLID>\" }",
+       "bad.tex, line 3: key \"DestAlpha\": GL_DST_COLOR is not a name it takes"},
+      {"{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_ONE>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLIDS>\" }",
+       "bad.tex, line 1: key \"AlphaCalc\": TEX_SOLIDS is not a name it takes"},
+      {"{ \"MatName\" \"<M>\" \"SourceAlpha\" \"<GL_ONE>\" \"DestAlpha\" \"<GL_ONE>\" \"AlphaCalc\" \"<TEX_SOLID>\" "
+       "\"AnimType\" \"<TEX_ANIM_BOUNCE>\" }",
+       "bad.tex, line 1: key \"AnimType\": TEX_ANIM_BOUNCE is not a name it takes"},
   };
   FatalTrap trap;
-  for (const char* text : bad) {
-    writeWholeFile("bad.tex", text);
+  for (const auto& c : bad) {
+    writeWholeFile("bad.tex", c.text);
     TexInfo read;
     try {
       readTexinfo("bad.tex", "M", &read);
-      ADD_FAILURE() << text;
+      ADD_FAILURE() << c.text;
     } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, "Bad value !") << text;
+      EXPECT_EQ(e.message, std::string("Bad value !\n") + c.where) << c.text;
     }
   }
 }
@@ -340,7 +348,7 @@ TEST_F(TexinfoTest, FrameLists) {
       readMatFrames("bad.ani", &count);
       ADD_FAILURE() << frames;
     } catch (const FatalExit& e) {
-      EXPECT_EQ(e.message, "Bad value !") << frames;
+      EXPECT_EQ(e.message, "Bad value !\nbad.ani, line 1: key \"MatFrames\" must be 1 to 2048") << frames;
     }
   }
   writeWholeFile("short.ani", "{ \"MatFrames\" \"<2>\" \"Frame0\" \"<a.bmp>\" }");

@@ -13,6 +13,10 @@
 namespace {
 
 const std::string kModels = "/usr/share/assimp/models/3DS/";
+// What the messages say after the scene's name.
+#define kNoMaterials "give the objects a material in the modeller; --preview shows the scene without one"
+#define kNoCameras "add a camera to the scene in the modeller (the Blender add-on writes one); --preview shows the scene without one"
+#define kNoFile "cannot be opened: No such file or directory"
 
 std::string messageOf(const std::string& file) {
   FatalTrap trap;
@@ -42,17 +46,20 @@ TEST_P(AssimpModelTest, EndsWithTheFirstMissingThing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, AssimpModelTest,
-    ::testing::Values(ModelCase{"TargetCameraAnim.3ds", "PLAYER_3DS::Scene have no materials !"},
-                      ModelCase{"CameraRollAnim.3ds", "PLAYER_3DS::Scene have no materials !"},
-                      ModelCase{"CameraRollAnimWithChildObject.3ds", "PLAYER_3DS::Scene have no materials !"},
-                      ModelCase{"RotatingCube.3DS", "PLAYER_3DS::Scene have no materials !"},
+    ::testing::Values(ModelCase{"TargetCameraAnim.3ds", "PLAYER_3DS::Scene have no materials !\nTargetCameraAnim.3ds: " kNoMaterials},
+                      ModelCase{"CameraRollAnim.3ds", "PLAYER_3DS::Scene have no materials !\nCameraRollAnim.3ds: " kNoMaterials},
+                      ModelCase{"CameraRollAnimWithChildObject.3ds", "PLAYER_3DS::Scene have no materials !\nCameraRollAnimWithChildObject.3ds: " kNoMaterials},
+                      ModelCase{"RotatingCube.3DS", "PLAYER_3DS::Scene have no materials !\nRotatingCube.3DS: " kNoMaterials},
                       ModelCase{"cube_with_diffuse_texture.3DS",
-                                "Texture (DATA/TEST.PNG)(01 - Default) preload error ![base]"},
+                                "Texture (DATA/TEST.PNG)(01 - Default) preload error ![base]\n"
+                                "DATA/TEST.PNG, named in cube_with_diffuse_texture.3DS: " kNoFile},
                       ModelCase{"cubes_with_alpha.3DS",
-                                "Texture (DATA/BERETTA_.JPG)(01 - Default) preload error ![base]"},
-                      ModelCase{"test1.3ds", "Texture (DATA/IMAGE1.JPG)(2 - Default) preload error ![base]"},
-                      ModelCase{"cube_with_specular_texture.3DS", "PLAYER_3DS::Scene have no cameras !"},
-                      ModelCase{"fels.3ds", "PLAYER_3DS::Scene have no cameras !"}),
+                                "Texture (DATA/BERETTA_.JPG)(01 - Default) preload error ![base]\n"
+                                "DATA/BERETTA_.JPG, named in cubes_with_alpha.3DS: " kNoFile},
+                      ModelCase{"test1.3ds", "Texture (DATA/IMAGE1.JPG)(2 - Default) preload error ![base]\n"
+                                             "DATA/IMAGE1.JPG, named in test1.3ds: " kNoFile},
+                      ModelCase{"cube_with_specular_texture.3DS", "PLAYER_3DS::Scene have no cameras !\ncube_with_specular_texture.3DS: " kNoCameras},
+                      ModelCase{"fels.3ds", "PLAYER_3DS::Scene have no cameras !\nfels.3ds: " kNoCameras}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& c : name)
@@ -64,7 +71,8 @@ TEST(AssimpModelTest, EmptyFileIsALoaderError) {
   ScratchDir dir;
   GlTestContext gl(64, 64);
   std::filesystem::copy_file("/usr/share/assimp/models/invalid/empty.3ds", "empty.3ds");
-  EXPECT_EQ(messageOf("empty.3ds"), "PLAYER_3DS::Error in 3ds loader !");
+  EXPECT_EQ(messageOf("empty.3ds"),
+            "PLAYER_3DS::Error in 3ds loader !\nempty.3ds: bad chunk 0x0000 at offset 0: file shorter than a chunk header");
 }
 
 TEST(AssimpModelTest, TexturedModelWithItsPictureUnderDataReachesTheCameraCheck) {
@@ -73,7 +81,7 @@ TEST(AssimpModelTest, TexturedModelWithItsPictureUnderDataReachesTheCameraCheck)
   std::filesystem::create_directory("DATA");
   std::filesystem::copy_file(kModels + "cube_with_diffuse_texture.3DS", "cube.3ds");
   std::filesystem::copy_file(kModels + "test.png", "DATA/test.png");  // named TEST.PNG inside the file
-  EXPECT_EQ(messageOf("cube.3ds"), "PLAYER_3DS::Scene have no cameras !");
+  EXPECT_EQ(messageOf("cube.3ds"), "PLAYER_3DS::Scene have no cameras !\ncube.3ds: " kNoCameras);
 }
 
 }  // namespace

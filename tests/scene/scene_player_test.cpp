@@ -145,22 +145,27 @@ TEST_F(EngineTest, MissingPartsEndWithTheirMessage) {
   SceneBuilder noMaterials;
   noMaterials.cube("Box", {0, 0, 0}, 2.0f, "");
   noMaterials.camera("Cam", {{0, {0, -10, 0}}}, {0, 0, 0});
-  EXPECT_EQ(fatalMessageOf(&noMaterials), "PLAYER_3DS::Scene have no materials !");
+  EXPECT_EQ(fatalMessageOf(&noMaterials),
+            "PLAYER_3DS::Scene have no materials !\nbad.3ds: give the objects a material in the modeller; --preview "
+            "shows the scene without one");
   SceneBuilder noCameras;
   noCameras.material("Mat", {1, 1, 1});
   noCameras.cube("Box", {0, 0, 0}, 2.0f, "Mat");
-  EXPECT_EQ(fatalMessageOf(&noCameras), "PLAYER_3DS::Scene have no cameras !");
+  EXPECT_EQ(fatalMessageOf(&noCameras),
+            "PLAYER_3DS::Scene have no cameras !\nbad.3ds: add a camera to the scene in the modeller (the Blender "
+            "add-on writes one); --preview shows the scene without one");
   SceneBuilder noObjects;
   noObjects.material("Mat", {1, 1, 1});
   noObjects.camera("Cam", {{0, {0, -10, 0}}}, {0, 0, 0});
-  EXPECT_EQ(fatalMessageOf(&noObjects), "PLAYER_3DS::Scene have no objects!");
+  EXPECT_EQ(fatalMessageOf(&noObjects), "PLAYER_3DS::Scene have no objects!\nbad.3ds");
   writeWholeFile("junk.3ds", "not a scene at all");
   FatalTrap trap;
   try {
     PLAYER_3DS p("junk.3ds");
     ADD_FAILURE();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "PLAYER_3DS::Error in 3ds loader !");
+    EXPECT_EQ(e.message,
+              "PLAYER_3DS::Error in 3ds loader !\njunk.3ds: bad chunk 0x6F6E at offset 0: chunk length beyond its parent");
   }
 }
 

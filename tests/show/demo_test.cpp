@@ -145,8 +145,10 @@ TEST_F(DemoTest, TimelinesWithoutLayoutsOrFileAreFatal) {
       {nullptr, "Cannot open timeline.mx !"},
       {"# nothing but a comment\n", "No scenes in pool !"},
       {"100 0 <END>\n", "No scenes in pool !"},
-      {"100 0 a.txt\n\n200 0 a.txt\n", "Format error !"},
-      {"100 0 a.txt\n100 0 a.txt\n", "Logic error !"},
+      {"100 0 a.txt\n\n200 0 a.txt\n",
+       "Format error !\ntimeline.mx, line 2: a blank line (a comment line starts with #)"},
+      {"100 0 a.txt\n100 0 a.txt\n",
+       "Logic error !\ntimeline.mx, line 2: end frames must grow from line to line: 100 after 100"},
   };
   for (const Case& c : cases) {
     std::remove("timeline.mx");

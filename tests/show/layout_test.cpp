@@ -99,7 +99,7 @@ TEST_F(LayoutTest, NumberOfTextureLayersIsRoundedAndAtMostFifteen) {
   }
   const Layout* none = load({{"MainLayer", "main.txt"}});
   EXPECT_EQ(none->textureLayerCount, 0);
-  EXPECT_EQ(fatalOf(layers("15.5", 16)), "Bad value !");
+  EXPECT_EQ(fatalOf(layers("15.5", 16)), "Bad value !\nlayout.txt, line 3: key \"NumOfLayers\": at most 15");
 }
 
 TEST_F(LayoutTest, AlphaLinesAreClampedAndOnlyFlagOneEnablesThem) {
@@ -143,11 +143,14 @@ TEST_F(LayoutTest, BrokenLayoutsAreFatalWithTheFirstProblemInKeyOrder) {
     Keys keys;
     std::string message;
   } cases[] = {
-      {"begin frame after end frame", reversed, "Bad value !"},
-      {"an enabled line without its values", missingValue, " Parser::Key not found ! -- line 499 "},
+      {"begin frame after end frame", reversed,
+       "Bad value !\nlayout.txt, line 8: key \"Abeg_frame_0\" must not be above \"Aend_frame_0\""},
+      {"an enabled line without its values", missingValue,
+       " Parser::Key not found ! -- line 499 \nlayout.txt, line 1: the block has no key \"Abeg_val_0\""},
       {"a layer without its material", {{"MainLayer", "main.txt"}, {"NumOfLayers", "1"}, {"Layer0", "tex.txt"}},
-       " Parser::Key not found ! -- line 895 "},
-      {"no main layer", {{"NumOfLayers", "1"}}, " Parser::Key not found ! -- line 895 "},
+       " Parser::Key not found ! -- line 895 \nlayout.txt, line 1: the block has no key \"Material0\""},
+      {"no main layer", {{"NumOfLayers", "1"}},
+       " Parser::Key not found ! -- line 895 \nlayout.txt, line 1: the block has no key \"MainLayer\""},
   };
   for (const Case& c : cases) EXPECT_EQ(fatalOf(c.keys), c.message) << c.what;
 }
@@ -170,9 +173,9 @@ TEST_F(LayoutTest, UnreadableLayoutFilesAndKeysAfterTheFirstBlock) {
   };
   demo::writeFile("empty.txt", "");
   demo::writeFile("noblock.txt", "// no block here\n");
-  EXPECT_EQ(messageOf("missing.txt"), " Parser::Cannot open file ! -- line 1074 ");
-  EXPECT_EQ(messageOf("noblock.txt"), " Parser::Cannot open file ! -- line 1074 ");
-  EXPECT_EQ(messageOf("empty.txt"), " Parser::File read error ! -- line 1823 ");
+  EXPECT_EQ(messageOf("missing.txt"), " Parser::Cannot open file ! -- line 1074 \nmissing.txt: cannot be opened");
+  EXPECT_EQ(messageOf("noblock.txt"), " Parser::Cannot open file ! -- line 1074 \nnoblock.txt: the file holds no block");
+  EXPECT_EQ(messageOf("empty.txt"), " Parser::File read error ! -- line 1823 \nempty.txt: empty or unreadable");
   trackedDelete(scratch);
 }
 

@@ -231,7 +231,7 @@ TEST_F(EffectClassesTest, KnotBeyondItsOwnLimitsFailsOnTheFirstFrame) {
     renderLayer(1.0f, 0.0f);
     FAIL();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Bad value !");
+    EXPECT_EQ(e.message, "Bad value !\ns.txt, line 8: block \"TorusKnot\"");
   }
 }
 

@@ -165,10 +165,14 @@ TEST_F(EffectClassTest, ParticleCountAndFileAreRequiredAndCheckedAfterTheKeys) {
     std::string block;
     std::string message;
   } cases[] = {
-      {block({{"classname", "particle"}, {"filename", "fx.tex"}}), " Parser::Key not found ! -- line 499 "},
-      {block({{"classname", "particle"}, {"number", "4"}}), " Parser::Key not found ! -- line 895 "},
-      {block({{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "0.9"}}), "Bad value !"},
-      {block({{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "-3"}}), "Bad value !"},
+      {block({{"classname", "particle"}, {"filename", "fx.tex"}}),
+       " Parser::Key not found ! -- line 499 \ns.txt, line 8: the block has no key \"number\""},
+      {block({{"classname", "particle"}, {"number", "4"}}),
+       " Parser::Key not found ! -- line 895 \ns.txt, line 8: the block has no key \"filename\""},
+      {block({{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "0.9"}}),
+       "Bad value !\ns.txt, line 11: key \"number\" must be 1 or more (rounded)"},
+      {block({{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "-3"}}),
+       "Bad value !\ns.txt, line 11: key \"number\" must be 1 or more (rounded)"},
       {block({{"classname", "particle"}, {"filename", "fx.tex"}, {"number", "1.9"}}), ""},
   };
   for (const Case& c : cases) {
@@ -233,7 +237,7 @@ TEST_F(EffectClassTest, TackleKeysTakeTheirDefaultsAndLimits) {
   EXPECT_FLOAT_EQ(e.sceneObject->worldMatrix.m[11], 3.0f);  // placed at its origin
   unloadLayer();
   EXPECT_EQ(fatalOf(engine() + block({{"classname", "Tackle"}, {"filename", "fx.tex"}, {"segments", "8"}})),
-            " Parser::Key not found ! -- line 499 ");
+            " Parser::Key not found ! -- line 499 \ns.txt, line 8: the block has no key \"tackles\"");
 }
 
 TEST_F(EffectClassTest, TwoTackleBlocksDrawFromTheSameStreamInScriptOrder) {
@@ -282,10 +286,10 @@ TEST_F(EffectClassTest, AnimCharLoadsItsModelFirstAndTakesItsBox) {
   unloadLayer();
 
   EXPECT_EQ(fatalOf(engine() + block({{"classname", "AnimChar"}, {"filename", "fx.tex"}, {"modelname", "gone.mdl"}})),
-            "Cannot open !");
+            "Cannot open !\ngone.mdl, named in s.txt, line 8 (block \"AnimChar\"): No such file or directory");
   unloadLayer();
   EXPECT_EQ(fatalOf(engine() + block({{"classname", "AnimChar"}, {"filename", "fx.tex"}})),
-            " Parser::Key not found ! -- line 895 ");
+            " Parser::Key not found ! -- line 895 \ns.txt, line 8: the block has no key \"modelname\"");
 }
 
 TEST_F(EffectClassTest, InactiveParticleSystemsResetAndTheEmitterIsSampledOncePerFrameUnit) {

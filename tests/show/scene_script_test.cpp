@@ -40,17 +40,22 @@ TEST_F(SceneScriptTest, EngineBlockComesFirstAndOnlyOnce) {
     std::string script;
     std::string message;
   } cases[] = {
-      {"a flare first", flare + engine(), "Engine class must be first in scriptfile !"},
+      {"a flare first", flare + engine(), "Engine class must be first in scriptfile !\ns.txt, line 1: block \"flare\""},
       {"an unknown class first", block({{"classname", "Sunset"}}) + engine(),
-       "Engine class must be first in scriptfile !"},
-      {"no block at all", "// nothing here\n", "Engine class must be first in scriptfile !"},
-      {"two engine blocks", engine() + engine(), "More than one engine instances in one script !"},
-      {"a block without a class name", engine() + block({{"name", "x"}}), " Parser::Key not found ! -- line 895 "},
-      {"no frame loop", "{\n\"classname\" \"<engine>\"\n\"filename\" \"<scene.3ds>\"\n}\n", "Bad value !"},
-      {"frame loop 1", demo::engine("scene.3ds", "0 0 0", 1.0f), "Bad value !"},
+       "Engine class must be first in scriptfile !\ns.txt, line 1: block \"Sunset\""},
+      {"no block at all", "// nothing here\n",
+       "Engine class must be first in scriptfile !\ns.txt: the script holds no block"},
+      {"two engine blocks", engine() + engine(),
+       "More than one engine instances in one script !\ns.txt, line 8: block \"engine\""},
+      {"a block without a class name", engine() + block({{"name", "x"}}),
+       " Parser::Key not found ! -- line 895 \ns.txt, line 8: the block has no key \"classname\""},
+      {"no frame loop", "{\n\"classname\" \"<engine>\"\n\"filename\" \"<scene.3ds>\"\n}\n",
+       "Bad value !\ns.txt, line 1: the block has no key \"frameloop\" (a number of frames above 1)"},
+      {"frame loop 1", demo::engine("scene.3ds", "0 0 0", 1.0f),
+       "Bad value !\ns.txt, line 4: key \"frameloop\" must be a number of frames above 1"},
       {"frame loop 1.01", demo::engine("scene.3ds", "0 0 0", 1.01f), ""},
       {"an unknown class after the engine", engine() + block({{"classname", "Sunset"}}), ""},
-      {"an empty file", "", " Parser::File read error ! -- line 1082 "},
+      {"an empty file", "", " Parser::File read error ! -- line 1082 \ns.txt: empty or unreadable"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fatalOf(c.script), c.message) << c.what;
@@ -65,7 +70,7 @@ TEST_F(SceneScriptTest, MissingScriptCannotBeOpened) {
     loadLayer("nowhere.txt");
     FAIL();
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, " Parser::Cannot open file ! -- line 1074 ");
+    EXPECT_EQ(e.message, " Parser::Cannot open file ! -- line 1074 \nnowhere.txt: cannot be opened");
   }
 }
 
@@ -107,14 +112,16 @@ TEST_F(SceneScriptTest, ShadowParasAreCheckedInOrder) {
     std::string message;
   } cases[] = {
       {paras("0.5", "10", "10", "30"), ""},  // far equal to near is fine
-      {paras("1.5", "10", "100", "30"), "Bad value !"},
-      {paras("-0.1", "10", "100", "30"), "Bad value !"},
-      {paras("0.5", "0.5", "100", "30"), "Bad value !"},
-      {paras("0.5", "10", "9", "30"), "Bad value !"},
-      {paras("0.5", "10", "100", "0.5"), "Bad value !"},
-      {paras("0.5", "10", "100", "181"), "Bad value !"},
+      {paras("1.5", "10", "100", "30"), "Bad value !\ns.txt, line 12: key \"AlphaBias\" must be 0 to 1"},
+      {paras("-0.1", "10", "100", "30"), "Bad value !\ns.txt, line 12: key \"AlphaBias\" must be 0 to 1"},
+      {paras("0.5", "0.5", "100", "30"), "Bad value !\ns.txt, line 13: key \"EmiterNearPlane\" must be 1 or more"},
+      {paras("0.5", "10", "9", "30"),
+       "Bad value !\ns.txt, line 14: key \"EmiterFarPlane\" must be at least EmiterNearPlane"},
+      {paras("0.5", "10", "100", "0.5"), "Bad value !\ns.txt, line 15: key \"EmiterFOV\" must be 1 to 180 degrees"},
+      {paras("0.5", "10", "100", "181"), "Bad value !\ns.txt, line 15: key \"EmiterFOV\" must be 1 to 180 degrees"},
       {paras("0.5", "10", "100", "180"), ""},
-      {block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "1"}}), " Parser::Key not found ! -- line 499 "},
+      {block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "1"}}),
+       " Parser::Key not found ! -- line 499 \ns.txt, line 8: the block has no key \"DepthSlopeBias\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fatalOf(engine() + c.block), c.message) << c.block;
@@ -174,7 +181,8 @@ TEST_F(SceneScriptTest, SwitchesAndCameraEventsKeepTheirKindNameAndReverseOrder)
   ASSERT_NE(l.cameraEvents->next->ranges, nullptr);
   EXPECT_FLOAT_EQ(l.cameraEvents->next->ranges->end, 20.0f);
   unloadLayer();
-  EXPECT_EQ(fatalOf(engine() + block({{"classname", "HideByName"}})), " Parser::Key not found ! -- line 895 ");
+  EXPECT_EQ(fatalOf(engine() + block({{"classname", "HideByName"}})),
+            " Parser::Key not found ! -- line 895 \ns.txt, line 8: the block has no key \"name\"");
 }
 
 TEST_F(SceneScriptTest, FlareColourIsClampedThenWhiteWhenBlack) {

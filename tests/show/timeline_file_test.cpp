@@ -114,18 +114,21 @@ TEST_F(TimelineFileTest, MalformedLinesAreFatal) {
   // A line longer than 1023 characters is refused whole, even when the
   // piece past the 1023rd character would read as a line of its own.
   const std::string overlong = "100 0 " + std::string(1017, 'a') + "200 0 b.txt\n";
+  // The line after the message names the file's line and what is wrong.
+#define FORM "a line reads END-FRAME TIME-SHIFT LAYOUT-FILE (or <END>); # starts a comment"
   const Case cases[] = {
-      {overlong, "Format error !"},
-      {"\n", "Format error !"},
-      {"   \n", "Format error !"},
-      {"abc 0 a.txt\n", "Format error !"},
-      {"100\n", "Format error !"},
-      {"100 0\n", "Format error !"},
-      {"100 x a.txt\n", "Format error !"},
-      {"0 0 a.txt\n", "Logic error !"},
-      {"100 0 a.txt\n100 0 b.txt\n", "Logic error !"},
-      {"100 0 a.txt\n50 0 b.txt\n", "Logic error !"},
+      {overlong, "Format error !\nbad.mx, line 1: a line longer than 1022 characters"},
+      {"\n", "Format error !\nbad.mx, line 1: a blank line (a comment line starts with #)"},
+      {"# fine\n   \n", "Format error !\nbad.mx, line 2: a blank line (a comment line starts with #)"},
+      {"abc 0 a.txt\n", "Format error !\nbad.mx, line 1: " FORM},
+      {"100\n", "Format error !\nbad.mx, line 1: " FORM},
+      {"100 0\n", "Format error !\nbad.mx, line 1: " FORM},
+      {"100 x a.txt\n", "Format error !\nbad.mx, line 1: " FORM},
+      {"0 0 a.txt\n", "Logic error !\nbad.mx, line 1: end frames must grow from line to line: 0 after 0"},
+      {"100 0 a.txt\n100 0 b.txt\n", "Logic error !\nbad.mx, line 2: end frames must grow from line to line: 100 after 100"},
+      {"100 0 a.txt\n50 0 b.txt\n", "Logic error !\nbad.mx, line 2: end frames must grow from line to line: 50 after 100"},
   };
+#undef FORM
   FatalTrap trap;
   for (const Case& c : cases) {
     Timeline t;

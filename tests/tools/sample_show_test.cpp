@@ -97,7 +97,7 @@ TEST_F(SampleShowTest, ShowPassesTheCheckAndEveryLayoutShowsItsOwnPicture) {
     const std::string shot = "shot" + std::to_string(frame) + ".png";
     const ProgramRun run = runVexmont({"-C", "show", "--headless", "--mode", "320x240", "--fixed-step", "--start",
                                        std::to_string(frame), "--frames", "4", "--shot",
-                                       std::to_string(frame + 3) + ":../" + shot});
+                                       std::to_string(frame + 3) + ":" + shot});
     ASSERT_EQ(run.status, 0) << frame << ": " << run.err;
     shots.push_back(readShot(shot));
     ASSERT_EQ(shots.back().width, 320) << frame;
@@ -135,6 +135,28 @@ TEST_F(SampleShowTest, FixedPartsAloneAreTheWholeDemosFixedFiles) {
   }
   for (const char* name : {"timeline.mx", "scenes", "layouts", "scripts", "DATA/ROCK.JPG", "DATA/SKY0.JPG", "models"})
     EXPECT_FALSE(exists(std::string("fixed/") + name)) << name << " is not a fixed part";
+}
+
+// The generator's own options: --help says what it does; anything else that
+// looks like an option is refused instead of becoming a folder's name.
+TEST(DemogenTest, HelpAndUnknownOptions) {
+  ScratchDir dir;
+  RunSetup demogen;
+  demogen.binary = DEMOGEN_BINARY;
+  for (const char* help : {"--help", "-h"}) {
+    const ProgramRun run = runVexmont({help}, demogen);
+    EXPECT_EQ(run.status, 0) << help;
+    EXPECT_EQ(run.out.rfind("usage: demogen OUTPUT-FOLDER", 0), 0u) << help;
+    EXPECT_NE(run.out.find("--fixed FOLDER"), std::string::npos) << help;
+    EXPECT_EQ(run.err, "") << help;
+  }
+  for (const char* option : {"--hepl", "-x", "--fixed-show"}) {
+    const ProgramRun run = runVexmont({option, "out"}, demogen);
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(run.err, std::string("demogen: unknown option ") + option + " (see --help)\n") << option;
+  }
+  EXPECT_EQ(runVexmont({}, demogen).status, 2);
+  EXPECT_FALSE(exists("--help") || exists("-h") || exists("--hepl") || exists("out")) << "no folder is written";
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST_F(OverlayTest, AMissingPictureIsFatalWithTheMaterialsMessage) {
     overlayLoad();
     ADD_FAILURE() << "loaded without the picture";
   } catch (const FatalExit& e) {
-    EXPECT_EQ(e.message, "Texture (data/butts/7.png)() preload error ![base]");
+    EXPECT_EQ(e.message,
+              "Texture (data/butts/7.png)() preload error ![base]\ndata/butts/7.png: cannot be opened: No such file or "
+              "directory");
   }
 }
 
