@@ -99,12 +99,13 @@ int exportShow(const ExportOptions& options, OffscreenTarget* target) {
   format.height = options.height;
   format.framesPerSecond = options.framesPerSecond;
   format.quality = options.quality;
-  format.soundRate = kMusicRate;
+  format.soundRate = musicRate();
+  const long total = framesToExport(options);
+  if (total <= 0) return failExport(nullptr, "nothing to export: the show ends before the start frame");
+  format.frames = total;
   char why[1024] = {};
   ExportSink* sink = openExportSink(options.target.c_str(), format, why, sizeof why);
   if (sink == nullptr) return failExport(nullptr, why);
-  const long total = framesToExport(options);
-  if (total <= 0) return failExport(sink, "nothing to export: the show ends before the start frame");
   setMusicSink(passSound, sink);
   InterruptGuard guard;
   ExportProgress progress;

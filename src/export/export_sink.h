@@ -15,8 +15,29 @@ struct ExportFormat {
   int width = 0, height = 0;
   int framesPerSecond = 60;
   int quality = 20;       // the video encoder's constant rate factor: lower is better and larger
-  int soundRate = 44100;  // stereo, 16-bit samples
+  int soundRate = 48000;  // stereo, 16-bit samples
+  long frames = 0;        // how many pictures will come (0: not known)
+  // A part of a longer export (a video file only): the export's index of
+  // its first picture, and the line the join checks the parts by (null:
+  // a whole export). A part keeps its sound as plain samples, to be
+  // encoded once when the parts are joined.
+  long firstPicture = 0;
+  const char* partLabel = nullptr;
 };
+
+// The video's peak rate: the encoder keeps the quality asked for but never
+// goes over `maxKbits` kbit/s, measured over a buffer of `bufferKbits`
+// kbit. By the picture's area and frame rate, as video sites recommend for
+// uploads.
+struct PeakRate {
+  int maxKbits = 0, bufferKbits = 0;
+};
+PeakRate peakRateFor(int width, int height, int framesPerSecond);
+// Pictures per closed group (a key frame at each group's start): half the
+// frame rate.
+int groupOfPictures(int framesPerSecond);
+// Pictures per encoder segment: whole groups, about two seconds.
+int segmentPictures(int framesPerSecond);
 
 // What the sink's own work cost, in milliseconds, for the speed report.
 struct ExportCosts {

@@ -67,7 +67,8 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   ASSERT_EQ(video.pictures.size(), 60u);
   EXPECT_EQ(video.soundStreams, 1);
   EXPECT_EQ(video.soundCodec, "aac");
-  EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 44100, 2.0, 2048.0 / 44100);
+  EXPECT_EQ(video.soundRate, 48000);
+  EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 48000, 2.0, 2048.0 / 48000);
   EXPECT_GT(loudness(video.sound), 0.01) << "the tunes are heard";
   // Video frame 30 shows show frame 800 + 30 * 33 / 30 = 833: a shot of it
   // from a live run looks the same within the codec's error.
@@ -103,7 +104,7 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   }
   EXPECT_FALSE(exists("frames/frame-000005.png"));
   const std::string wav = readWholeFile("frames/music.wav");
-  EXPECT_EQ(wav.size(), 44u + 5 * 1764 * 4) << "a 25th of a second per frame, 16-bit stereo";
+  EXPECT_EQ(wav.size(), 44u + 5 * 1920 * 4) << "a 25th of a second per frame at 48 kHz, 16-bit stereo";
 }
 
 TEST_F(ExportRunTest, TheExportEndsWhereTheShowEnds) {

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
+constexpr int kRate = 48000;
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -57,7 +58,7 @@ std::vector<uint8_t> rgbTopDown(const std::vector<unsigned char>& rgba) {
 std::vector<int16_t> toneOf(int frames, long long first) {
   std::vector<int16_t> samples(frames * 2);
   for (int i = 0; i < frames; ++i) {
-    const double v = std::sin(2.0 * M_PI * 440.0 * static_cast<double>(first + i) / 44100.0);
+    const double v = std::sin(2.0 * M_PI * 440.0 * static_cast<double>(first + i) / kRate);
     samples[2 * i] = static_cast<int16_t>(16000 * v);
     samples[2 * i + 1] = static_cast<int16_t>(4000 * v);
   }
@@ -74,7 +75,7 @@ ExportFormat smallFormat(int fps = 30) {
 
 // Writes `frames` pictures with a frame's sound each; true when finished.
 bool writeShow(ExportSink* sink, int frames, int fps) {
-  const int span = 44100 / fps;
+  const int span = kRate / fps;
   for (int k = 0; k < frames; ++k) {
     const std::vector<int16_t> sound = toneOf(span, static_cast<long long>(k) * span);
     if (!sink->addSound(sound.data(), span)) return false;
@@ -123,10 +124,10 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
       EXPECT_LT(meanDifference(probe.pictures[k], rgbTopDown(pictureOf(k))), 4.0) << name << " frame " << k;
     EXPECT_GT(meanDifference(probe.pictures[3], rgbTopDown(pictureOf(4))), 10.0) << "the frames are told apart";
     // One second of sound; the encoder adds at most two frames of priming.
-    EXPECT_EQ(probe.soundRate, 44100);
+    EXPECT_EQ(probe.soundRate, kRate);
     EXPECT_EQ(probe.soundChannels, 2);
-    const double seconds = static_cast<double>(probe.sound.size()) / 2 / 44100;
-    EXPECT_NEAR(seconds, 1.0, 2048.0 / 44100) << name;
+    const double seconds = static_cast<double>(probe.sound.size()) / 2 / kRate;
+    EXPECT_NEAR(seconds, 1.0, 2048.0 / kRate) << name;
     double left = 0.0, right = 0.0;
     for (size_t i = 0; i + 1 < probe.sound.size(); i += 2) {
       left += std::fabs(probe.sound[i]);
@@ -134,6 +135,60 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
     }
     EXPECT_GT(left, 2.0 * right) << "the channels keep their order";
     EXPECT_GT(left / (probe.sound.size() / 2), 0.2) << "the tone is heard";
+  }
+}
+
+// What video sites ask of an upload, read back through FFmpeg: the index
+// before the media data and no edit list, H.264 High 4:2:0 progressive,
+// a closed group of pictures of half the frame rate with two B-frames,
+// AAC-LC at 48 kHz, both streams starting at 0. 75 frames cross the first
+// encoder segment's end (60 pictures at 30 frames a second).
+TEST_F(ExportSinkTest, AVideoFileIsReadyToPublish) {
+  for (const char* name : {"show.mp4", "show.mkv"}) {
+    ExportFormat format = smallFormat();
+    format.frames = 75;
+    ExportSink* sink = openExportSink(name, format, why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 75, 30)) << sink->error();
+    closeExportSink(sink);
+    const VideoProbe probe = probeVideo(name);
+    ASSERT_TRUE(probe.opened) << probe.error;
+    if (std::string(name) == "show.mp4") {
+      EXPECT_EQ(probe.topBoxes, (std::vector<std::string>{"ftyp", "moov", "free", "mdat"}));
+      EXPECT_FALSE(probe.editList);
+    } else {
+      EXPECT_TRUE(probe.cuesBeforeClusters);
+    }
+    EXPECT_EQ(probe.videoProfile, "High") << name;
+    EXPECT_EQ(probe.pixelFormat, "yuv420p") << name;
+    EXPECT_TRUE(probe.progressive) << name;
+    ASSERT_EQ(probe.pictureTypes.size(), 75u) << name;
+    for (size_t k = 0; k < probe.pictureTypes.size(); ++k)
+      EXPECT_EQ(probe.pictureTypes[k] == 'I', k % 15 == 0) << name << " picture " << k << ": " << probe.pictureTypes;
+    EXPECT_EQ(probe.keyPackets, (std::vector<int>{0, 15, 30, 45, 60})) << name;
+    EXPECT_NE(probe.pictureTypes.find("PBBP"), std::string::npos) << probe.pictureTypes;
+    EXPECT_EQ(probe.pictureTypes.find("BBB"), std::string::npos) << probe.pictureTypes;
+    EXPECT_EQ(probe.soundProfile, "LC") << name;
+    EXPECT_EQ(probe.soundRate, 48000) << name;
+    EXPECT_DOUBLE_EQ(probe.videoStart, 0.0) << name;
+    EXPECT_DOUBLE_EQ(probe.soundStart, 0.0) << name;
+    EXPECT_NEAR(static_cast<double>(probe.sound.size()) / 2 / kRate, 2.5, 1024.0 / kRate) << name;
+  }
+}
+
+TEST(PeakRateTest, TheCapGrowsWithTheSizeAndTheFrameRate) {
+  const struct {
+    int width, height, fps;
+    int maxKbits;
+  } cases[] = {
+      {320, 240, 30, 1000},    {640, 360, 60, 1500},     {854, 480, 30, 2500},    {1280, 720, 30, 5000},
+      {1280, 720, 60, 7500},   {1920, 1080, 30, 8000},   {1920, 1080, 60, 12000}, {2560, 1440, 30, 16000},
+      {3840, 2160, 60, 68000}, {7680, 4320, 30, 45000},
+  };
+  for (const auto& c : cases) {
+    const PeakRate peak = peakRateFor(c.width, c.height, c.fps);
+    EXPECT_EQ(peak.maxKbits, c.maxKbits) << c.width << "x" << c.height << "@" << c.fps;
+    EXPECT_EQ(peak.bufferKbits, 2 * c.maxKbits);
   }
 }
 
@@ -159,7 +214,7 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
   }
   EXPECT_FALSE(exists("frames/frame-000005.png"));
   const std::string wav = readWholeFile("frames/music.wav");
-  ASSERT_EQ(wav.size(), 44u + 5 * 1764 * 4);
+  ASSERT_EQ(wav.size(), 44u + 5 * 1920 * 4);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   auto u32 = [&wav](size_t at) {
@@ -168,8 +223,8 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
            static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 3])) << 24;
   };
   EXPECT_EQ(u32(4), wav.size() - 8);
-  EXPECT_EQ(u32(24), 44100u);
-  EXPECT_EQ(u32(40), 5u * 1764 * 4);
+  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(u32(40), 5u * 1920 * 4);
   EXPECT_EQ(wav[22], 2) << "stereo";
   EXPECT_EQ(wav[34], 16) << "16-bit";
 }

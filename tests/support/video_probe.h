@@ -17,6 +17,17 @@ struct VideoProbe {
   std::vector<std::vector<uint8_t>> pictures;  // every decoded picture, RGB, top row first
   int soundRate = 0, soundChannels = 0;
   std::vector<float> sound;  // decoded samples, interleaved
+  // What video sites look at.
+  std::string videoProfile, soundProfile;  // FFmpeg's names: "High", "LC"
+  std::string pixelFormat;                 // "yuv420p"
+  bool progressive = false;
+  double videoStart = -1.0, soundStart = -1.0;  // the first presentation time, seconds
+  std::string pictureTypes;  // one letter per picture in presentation order: I, P, B
+  std::vector<int> keyPackets;  // pictures (presentation index) whose packets are marked key
+  // The container's layout, read from the file itself.
+  std::vector<std::string> topBoxes;  // MP4: the top-level boxes in order ("ftyp", "moov", "mdat")
+  bool editList = false;              // MP4: a track has an edit list
+  bool cuesBeforeClusters = false;    // Matroska: the index before the first cluster
 };
 
 // Decodes the whole file (small test files only).
