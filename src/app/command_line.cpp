@@ -35,10 +35,28 @@ bool oneOf(int value, std::initializer_list<int> allowed) {
   return false;
 }
 
+// "WxH": two runs of decimal digits, each at most 65536 (no sign, no
+// blanks, nothing that overflows on the way).
+bool parseDimensions(const char* text, int* w, int* h) {
+  if (text == nullptr) return false;
+  int* const parts[2] = {w, h};
+  for (int k = 0; k < 2; ++k) {
+    long value = 0;
+    const char* digits = text;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+      value = value * 10 + (*text - '0');
+      if (value > 65536) return false;
+    }
+    if (text == digits) return false;
+    *parts[k] = static_cast<int>(value);
+    if (k == 0 && *text++ != 'x') return false;
+  }
+  return *text == '\0';
+}
+
 bool parseMode(const char* text, Settings* s) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+  if (!parseDimensions(text, &w, &h)) return false;
   const bool known = (w == 320 && h == 240) || (w == 640 && h == 480) || (w == 800 && h == 600) ||
                      (w == 1024 && h == 768);
   if (!known) return false;
@@ -50,9 +68,8 @@ bool parseMode(const char* text, Settings* s) {
 // Any size from 16x16; the GL's own limit is checked when it is known.
 bool parseSize(const char* text, ExportOptions* e) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
-  if (w < 16 || h < 16 || w > 65536 || h > 65536) return false;
+  if (!parseDimensions(text, &w, &h)) return false;
+  if (w < 16 || h < 16) return false;
   e->width = w;
   e->height = h;
   return true;
@@ -87,6 +104,7 @@ CommandLine exportCommandLine(CommandLine cl) {
   if (!cl.previewScene.empty()) return fail(cl, "--export plays the show; it cannot be used with --preview");
   if (cl.run.check) return fail(cl, "--export cannot be used with --check");
   if (cl.exporting.seconds > 0.0 && cl.run.maxFrames >= 0) return fail(cl, "give --duration or --frames, not both");
+  if (cl.run.maxFrames == 0) return fail(cl, "nothing to export: --frames 0");
   if (cl.exporting.seconds > 0.0) {
     const double frames = cl.exporting.seconds * cl.exporting.framesPerSecond;
     if (frames > 1e9) return fail(cl, "bad value for --duration: too long");

@@ -80,9 +80,29 @@ int failExport(ExportSink* sink, const char* why) {
   return 1;
 }
 
+ExportFormat formatOf(const ExportOptions& options) {
+  ExportFormat format;
+  format.width = options.width;
+  format.height = options.height;
+  format.framesPerSecond = options.framesPerSecond;
+  format.quality = options.quality;
+  format.soundRate = kClockedMusicRate;
+  return format;
+}
+
 }  // namespace
 
 OffscreenTarget* startExportPicture(const ExportOptions& options) {
+  // The encoder is asked first (after the GL's own limit, which costs
+  // nothing to read): a size it refuses is refused before the show is
+  // loaded and a picture of that size made.
+  const int limit = largestOffscreenSize();
+  char refused[512] = {};
+  if (options.width <= limit && options.height <= limit &&
+      !exportFormatAccepted(options.target.c_str(), formatOf(options), refused, sizeof refused)) {
+    std::fprintf(stderr, "vexmont: %s\n", refused);
+    return nullptr;
+  }
   const char* why = "";
   OffscreenTarget* target = createOffscreenTarget(options.width, options.height, &why);
   if (target == nullptr) {
@@ -94,12 +114,14 @@ OffscreenTarget* startExportPicture(const ExportOptions& options) {
 }
 
 int exportShow(const ExportOptions& options, OffscreenTarget* target) {
-  ExportFormat format;
-  format.width = options.width;
-  format.height = options.height;
-  format.framesPerSecond = options.framesPerSecond;
-  format.quality = options.quality;
-  format.soundRate = musicRate();
+  ExportFormat format = formatOf(options);
+  if (g_run.startFrame >= demoEndFrame()) {
+    char why[256];
+    std::snprintf(why, sizeof why, "nothing to export: the show ends at frame %.10g, before the start frame %.10g",
+                  static_cast<double>(demoEndFrame()), static_cast<double>(g_run.startFrame));
+    failExport(nullptr, why);
+    return 2;
+  }
   const long total = framesToExport(options);
   if (total <= 0) return failExport(nullptr, "nothing to export: the show ends before the start frame");
   format.frames = total;

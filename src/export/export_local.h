@@ -11,5 +11,6 @@ void temporaryNameFor(const char* target, char* out, int outSize);
 // Writes a one-line reason into `why`.
 void sayWhy(char* why, int whySize, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+bool videoFormatAccepted(const ExportFormat& format, char* why, int whySize);
 ExportSink* openVideoFile(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize);
 ExportSink* openFrameFolder(const char* target, const ExportFormat& format, char* why, int whySize);

@@ -74,4 +74,10 @@ ExportSink* openExportSink(const char* target, const ExportFormat& format, char*
   return nullptr;
 }
 
+bool exportFormatAccepted(const char* target, const ExportFormat& format, char* why, int whySize) {
+  const ExportKind kind = exportKindOf(target);
+  if (kind != ExportKind::kMp4 && kind != ExportKind::kMatroska) return true;
+  return videoFormatAccepted(format, why, whySize);
+}
+
 void closeExportSink(ExportSink* sink) { trackedDelete(sink); }

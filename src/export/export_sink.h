@@ -69,6 +69,9 @@ ExportKind exportKindOf(const char* target);
 // Opens the output (its temporary name); null with a one-line reason in
 // `why` (at least 256 bytes) when it cannot be written.
 ExportSink* openExportSink(const char* target, const ExportFormat& format, char* why, int whySize);
+// Whether the output's encoder takes the format (a video file's size and
+// rate), asked before anything is drawn; false with the reason in `why`.
+bool exportFormatAccepted(const char* target, const ExportFormat& format, char* why, int whySize);
 // Closes the sink; one that did not finish is abandoned and its temporary
 // output removed.
 void closeExportSink(ExportSink* sink);

@@ -426,6 +426,16 @@ VideoFile::~VideoFile() {
 
 }  // namespace
 
+bool videoFormatAccepted(const ExportFormat& format, char* why, int whySize) {
+  // An odd size is refused by the sink's own open, with the file's name.
+  if (format.width % 2 != 0 || format.height % 2 != 0) return true;
+  av_log_set_level(AV_LOG_QUIET);
+  AVCodecContext* encoder = openPictureEncoder(format, true, why, whySize);
+  const bool accepted = encoder != nullptr;
+  avcodec_free_context(&encoder);
+  return accepted;
+}
+
 ExportSink* openVideoFile(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize) {
   auto* file = TRACKED_NEW(VideoFile);
   if (file == nullptr) {

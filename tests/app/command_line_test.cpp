@@ -135,6 +135,17 @@ TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
       {{"--export", "show"}, "--export show: the name must end in .mp4, .mkv or / (a folder of frames)"},
       {{"--export", "s.mp4", "--size", "8x8"}, "bad value for --size: '8x8'"},
       {{"--export", "s.mp4", "--size", "1280x"}, "bad value for --size: '1280x'"},
+      // Numbers past the integer's range are refused, not wrapped round
+      // (2^32 + 320 once read as 320).
+      {{"--export", "s.mp4", "--size", "4294967616x240"}, "bad value for --size: '4294967616x240'"},
+      {{"--export", "s.mp4", "--size", "320x4294967536"}, "bad value for --size: '320x4294967536'"},
+      {{"--export", "s.mp4", "--size", "-320x240"}, "bad value for --size: '-320x240'"},
+      {{"--export", "s.mp4", "--size", "320x240 "}, "bad value for --size: '320x240 '"},
+      {{"--mode", "4294967936x480"}, "bad value for --mode: '4294967936x480'"},
+      {{"--frames", "4294967299"}, "bad value for --frames: '4294967299'"},
+      {{"--export", "s.mp4", "--fps", "4294967326"}, "bad value for --fps: '4294967326'"},
+      {{"--export", "s.mp4", "--crf", "-4294967276"}, "bad value for --crf: '-4294967276'"},
+      {{"--export", "s.mp4", "--frames", "0"}, "nothing to export: --frames 0"},
       {{"--export", "s.mp4", "--fps", "5"}, "bad value for --fps: '5'"},
       {{"--export", "s.mp4", "--crf", "52"}, "bad value for --crf: '52'"},
       {{"--export", "s.mp4", "--duration", "0"}, "bad value for --duration: '0'"},

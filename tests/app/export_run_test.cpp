@@ -175,6 +175,12 @@ TEST_F(ExportRunTest, FailuresSayWhyWithTheirStatusAndLeaveNothing) {
       {{"--export", "s.mp4", "--size", "10x10"}, 2, "vexmont: bad value for --size: '10x10'", "s.mp4"},
       {{"--export", "s.mp4", "--size", "60000x16"}, 2, "vexmont: cannot export at 60000x16: the size is larger than",
        "s.mp4"},
+      {{"--export", "s.mp4", "--size", "4294967616x240"}, 2, "vexmont: bad value for --size: '4294967616x240'", "s.mp4"},
+      // Asked before anything is loaded or drawn (status 2): once, the
+      // show was loaded and a picture of 1 GB made first.
+      {{"--export", "s.mp4", "--size", "16384x16384", "--frames", "2"}, 2,
+       "vexmont: the H.264 encoder refused 16384x16384 at 60 frames per second", "s.mp4"},
+      {{"--export", "s.mp4", "--frames", "0"}, 2, "vexmont: nothing to export: --frames 0", "s.mp4"},
       {{"--export", "odd.mp4", "--size", "321x240", "--frames", "2"}, 1,
        "vexmont: cannot encode " + dir.path() + "/odd.mp4: H.264 needs an even width and height, not 321x240",
        "odd.mp4"},
@@ -190,6 +196,28 @@ TEST_F(ExportRunTest, FailuresSayWhyWithTheirStatusAndLeaveNothing) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_FALSE(exists(c.left)) << c.left;
     EXPECT_FALSE(exists(std::string(c.left) + ".partial")) << c.left;
+  }
+}
+
+// A start at or past the show's end has nothing to export: refused as a
+// mistake in the command (status 2), not written as an empty video.
+TEST_F(ExportRunTest, AStartPastTheShowsEndIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{"--start", "100000000"}, "100000000"},
+      {{"--start", "100000000", "--frames", "5"}, "100000000"},
+      {{"--start", "2001", "--duration", "1"}, "2001"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--export", "late.mkv", "--size", "64x48"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = runVexmont(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "vexmont: nothing to export: the show ends at frame 2001, before the start frame " + c.start +
+                           "\n");
+    EXPECT_FALSE(exists("late.mkv"));
   }
 }
 
