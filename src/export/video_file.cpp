@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -101,6 +103,13 @@ class VideoFile final : public ExportSink {
   std::thread worker_;
 };
 
+// A killed run's scratch file (never a folder: a frame folder's scratch
+// beside the same name is the folder export's to clean).
+void removeScratchFile(const char* path) {
+  struct stat st {};
+  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
+}
+
 bool VideoFile::fail(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -114,10 +123,15 @@ bool VideoFile::fail(const char* what, int code) {
 bool VideoFile::open(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize) {
   format_ = format;
   std::snprintf(finalName_, sizeof finalName_, "%s", target);
-  temporaryNameFor(target, temporaryName_, sizeof temporaryName_);
   if (format.width % 2 != 0 || format.height % 2 != 0) {
     sayWhy(why, whySize, "cannot encode %s: H.264 needs an even width and height, not %dx%d", target, format.width,
            format.height);
+    return false;
+  }
+  forEachDeadScratch(target, removeScratchFile);
+  if (!makeScratch(target, false, temporaryName_, sizeof temporaryName_)) {
+    temporaryName_[0] = '\0';
+    sayWhy(why, whySize, "cannot write %s: %s", target, std::strerror(errno));
     return false;
   }
   // The libraries' own chatter would bury the program's one-line messages;

@@ -2,10 +2,12 @@
 // Whole exports of small shows: the file holds the show's pictures and
 // music, at the size and rate asked, ends where the show ends, repeats
 // exactly, and fails with one clear line and nothing left behind.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,16 @@ namespace {
 bool exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+// Whether a scratch file or folder of an export is left in the current
+// folder.
+bool scratchLeft() {
+  DIR* folder = opendir(".");
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) found = found || std::strstr(entry->d_name, ".partial") != nullptr;
+  closedir(folder);
+  return found;
 }
 
 // A PNG as RGB rows, top first.
@@ -56,7 +68,7 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("frame 60/60 (100%), 2.0 s of video"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("exported 60 frames (2.0 s of video)"), std::string::npos) << run.err;
-  EXPECT_FALSE(exists("show.mp4.partial"));
+  EXPECT_FALSE(scratchLeft());
   const VideoProbe video = probeVideo("show.mp4");
   ASSERT_TRUE(video.opened) << video.error;
   EXPECT_EQ(video.videoStreams, 1);
@@ -195,7 +207,7 @@ TEST_F(ExportRunTest, FailuresSayWhyWithTheirStatusAndLeaveNothing) {
     EXPECT_EQ(run.err.find(c.error), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_FALSE(exists(c.left)) << c.left;
-    EXPECT_FALSE(exists(std::string(c.left) + ".partial")) << c.left;
+    EXPECT_FALSE(scratchLeft()) << c.left;
   }
 }
 

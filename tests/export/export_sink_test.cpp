@@ -4,11 +4,15 @@
 // WAV, and a failure of any kind leaves nothing under the final name.
 #include "export/export_sink.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,6 +31,17 @@ constexpr int kRate = 48000;
 bool exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+// What the current folder holds, in name order.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  DIR* folder = opendir(".");
+  while (const dirent* entry = readdir(folder))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  closedir(folder);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Frame `k`: a bar that moves with k over a background whose colour also
@@ -109,7 +124,7 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
     ASSERT_NE(sink, nullptr) << why;
     ASSERT_TRUE(writeShow(sink, 30, 30)) << sink->error();
     closeExportSink(sink);
-    EXPECT_FALSE(exists(std::string(name) + ".partial")) << name;
+    for (const std::string& left : namesHere()) EXPECT_EQ(left.find(".partial"), std::string::npos) << left;
     const VideoProbe probe = probeVideo(name);
     ASSERT_TRUE(probe.opened) << probe.error;
     EXPECT_EQ(probe.videoStreams, 1) << name;
@@ -197,7 +212,7 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
   ASSERT_NE(sink, nullptr) << why;
   ASSERT_TRUE(writeShow(sink, 5, 25)) << sink->error();
   closeExportSink(sink);
-  EXPECT_FALSE(exists("frames.partial"));
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"frames"}) << "no scratch folder left";
   for (int k = 0; k < 5; ++k) {
     char name[64];
     std::snprintf(name, sizeof name, "frames/frame-%06d.png", k);
@@ -254,7 +269,7 @@ TEST_F(ExportSinkTest, WhatCannotBeOpenedSaysWhyAndLeavesNothing) {
     EXPECT_STREQ(why, c.why);
   }
   EXPECT_FALSE(exists("odd.mp4"));
-  EXPECT_FALSE(exists("odd.mp4.partial"));
+  EXPECT_EQ(namesHere(), (std::vector<std::string>{"full", "plain"})) << "no scratch file left";
   EXPECT_EQ(readWholeFile("full/keep.txt"), "mine");
 }
 
@@ -265,8 +280,7 @@ TEST_F(ExportSinkTest, AnExportClosedBeforeItsEndLeavesNothing) {
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(sink->addPicture(pictureOf(k).data()));
     closeExportSink(sink);
   }
-  for (const char* left : {"show.mp4", "show.mp4.partial", "frames", "frames.partial"})
-    EXPECT_FALSE(exists(left)) << left;
+  EXPECT_TRUE(namesHere().empty());
 }
 
 // A full disk, made by a file-size limit: the writes fail with EFBIG.
@@ -289,20 +303,87 @@ TEST_F(ExportSinkTest, AFullDiskFailsTheExportWithItsReasonAndLeavesNothing) {
     EXPECT_EQ(error.find("writing "), 0u) << error;
   }
   signal(SIGXFSZ, SIG_DFL);
-  for (const char* left : {"show.mkv", "show.mkv.partial", "frames", "frames.partial"})
-    EXPECT_FALSE(exists(left)) << left;
+  EXPECT_TRUE(namesHere().empty());
 }
 
-TEST_F(ExportSinkTest, AnInterruptedFolderOfAnEarlierRunIsReplaced) {
-  mkdir("frames.partial", 0755);
-  writeWholeFile("frames.partial/frame-000000.png", "old");
-  writeWholeFile("frames.partial/music.wav", "old");
-  ExportSink* sink = openExportSink("frames/", smallFormat(), why, sizeof why);
-  ASSERT_NE(sink, nullptr) << why;
-  ASSERT_TRUE(writeShow(sink, 1, 30)) << sink->error();
-  closeExportSink(sink);
+// What a killed run of this machine left beside the name (a scratch name
+// with its host and process), cleaned by the next export to that name;
+// a live run's scratch and the user's own files are left alone.
+std::string scratchOf(const std::string& name, pid_t pid) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return name + ".partial-" + host + "-" + std::to_string(pid) + "-a1b2c3";
+}
+
+pid_t deadProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(ExportSinkTest, WhatAKilledRunLeftIsCleanedAndNothingElse) {
+  const std::string dead = scratchOf("frames", deadProcess()), live = scratchOf("frames", getpid());
+  for (const std::string& folder : {dead, live}) {
+    mkdir(folder.c_str(), 0755);
+    writeWholeFile(folder + "/frame-000000.png", "old");
+    writeWholeFile(folder + "/music.wav", "old");
+  }
+  const std::string deadFile = scratchOf("show.mkv", deadProcess());
+  writeWholeFile(deadFile, "old");
+  for (const char* name : {"frames/", "show.mkv"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 1, 30)) << sink->error();
+    closeExportSink(sink);
+  }
   EXPECT_NE(readWholeFile("frames/music.wav"), "old");
-  EXPECT_FALSE(exists("frames.partial"));
+  EXPECT_FALSE(exists(dead)) << "a killed run's folder";
+  EXPECT_FALSE(exists(deadFile)) << "a killed run's file";
+  EXPECT_EQ(readWholeFile(live + "/music.wav"), "old") << "a running export's folder";
+}
+
+// The user's own files named like the old scratch names are not ours.
+TEST_F(ExportSinkTest, AUsersFilesBesideTheNameAreNeverTouched) {
+  writeWholeFile("show.mp4.partial", "mine");
+  mkdir("frames.partial", 0755);
+  writeWholeFile("frames.partial/frame-000000.png", "mine");
+  for (const char* name : {"show.mp4", "frames/"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 2, 30)) << sink->error();
+    closeExportSink(sink);
+  }
+  EXPECT_EQ(readWholeFile("show.mp4.partial"), "mine");
+  EXPECT_EQ(readWholeFile("frames.partial/frame-000000.png"), "mine");
+  EXPECT_EQ(probeVideo("show.mp4").pictures.size(), 2u);
+}
+
+// Two exports to one name at once: each writes its own scratch file, so
+// the name ends up holding one whole export (the last to finish), never a
+// mixture; and no scratch file is left.
+TEST_F(ExportSinkTest, TwoExportsToOneNameAtOnceDoNotMix) {
+  ExportSink* a = openExportSink("show.mkv", smallFormat(), why, sizeof why);
+  ASSERT_NE(a, nullptr) << why;
+  ExportSink* b = openExportSink("show.mkv", smallFormat(), why, sizeof why);
+  ASSERT_NE(b, nullptr) << why;
+  const int span = kRate / 30;
+  for (int k = 0; k < 30; ++k) {
+    const std::vector<int16_t> sound = toneOf(span, static_cast<long long>(k) * span);
+    ASSERT_TRUE(a->addSound(sound.data(), span));
+    ASSERT_TRUE(a->addPicture(pictureOf(k).data()));
+    if (k >= 20) continue;
+    ASSERT_TRUE(b->addSound(sound.data(), span));
+    ASSERT_TRUE(b->addPicture(pictureOf(k + 3).data()));
+  }
+  ASSERT_TRUE(a->finish()) << a->error();
+  ASSERT_TRUE(b->finish()) << b->error();
+  closeExportSink(a);
+  closeExportSink(b);
+  const VideoProbe probe = probeVideo("show.mkv");
+  ASSERT_EQ(probe.pictures.size(), 20u) << "the last to finish";
+  for (int k : {0, 19}) EXPECT_LT(meanDifference(probe.pictures[k], rgbTopDown(pictureOf(k + 3))), 4.0) << k;
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"show.mkv"});
 }
 
 }  // namespace
