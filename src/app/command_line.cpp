@@ -75,6 +75,21 @@ bool parseSize(const char* text, ExportOptions* e) {
   return true;
 }
 
+// "K/N": 1 <= K <= N <= 10000.
+bool parsePart(const char* text, ExportOptions* e) {
+  const char* slash = text != nullptr ? std::strchr(text, '/') : nullptr;
+  if (slash == nullptr) return false;
+  const std::string k(text, slash);
+  int part = 0, parts = 0;
+  for (char c : k + slash)
+    if (c != '/' && (c < '0' || c > '9')) return false;
+  if (!parseInt(k.c_str(), &part) || !parseInt(slash + 1, &parts)) return false;
+  if (parts < 1 || parts > 10000 || part < 1 || part > parts) return false;
+  e->part = part;
+  e->parts = parts;
+  return true;
+}
+
 bool parseShot(const char* text, RunOptions* run) {
   if (text == nullptr) return false;
   const char* colon = std::strchr(text, ':');
@@ -105,6 +120,9 @@ CommandLine exportCommandLine(CommandLine cl) {
   if (cl.run.check) return fail(cl, "--export cannot be used with --check");
   if (cl.exporting.seconds > 0.0 && cl.run.maxFrames >= 0) return fail(cl, "give --duration or --frames, not both");
   if (cl.run.maxFrames == 0) return fail(cl, "nothing to export: --frames 0");
+  if ((cl.exporting.parts > 0 || cl.exporting.jobs != 1) && kind == ExportKind::kFrameFolder)
+    return fail(cl, "--part and --jobs make video files; a folder of frames is written by one process");
+  if (cl.exporting.parts > 0 && cl.exporting.jobs != 1) return fail(cl, "give --part or --jobs, not both");
   if (cl.exporting.seconds > 0.0) {
     const double frames = cl.exporting.seconds * cl.exporting.framesPerSecond;
     if (frames > 1e9) return fail(cl, "bad value for --duration: too long");
@@ -157,6 +175,9 @@ const char* usageText() {
          "  --fps N               with --export: video frames per second, 10 to 240 (default 60)\n"
          "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
          "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
+         "  --part K/N            with --export: render only the K-th of N ranges into a part file\n"
+         "  --jobs N              with --export: render in N processes (0: one per core), joined at the end\n"
+         "  --join OUT PARTS...   join the parts made with --part into OUT (.mp4 or .mkv) without re-encoding\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults.\n";
 }
@@ -296,6 +317,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       cl.exporting.seconds = seconds;
       exportOnly = option;
       ++i;
+    } else if (option == "--part") {
+      if (!needsValue("K/N")) return cl;
+      if (!parsePart(value, &cl.exporting)) return badValue();
+      exportOnly = option;
+      ++i;
+    } else if (option == "--jobs") {
+      if (!needsValue("a number of processes")) return cl;
+      if (!parseInt(value, &n) || n < 0 || n > 1024) return badValue();
+      cl.exporting.jobs = n;
+      exportOnly = option;
+      ++i;
+    } else if (option == "--join") {
+      if (!needsValue("the joined file's name and the parts")) return cl;
+      if (exportKindOf(value) != ExportKind::kMp4 && exportKindOf(value) != ExportKind::kMatroska)
+        return fail(cl, "--join " + std::string(value) + ": the name must end in .mp4 or .mkv");
+      cl.joining.target = value;
+      for (i += 2; i < argc; ++i) cl.joining.parts.push_back(argv[i]);
+      if (cl.joining.parts.empty()) return fail(cl, "--join " + cl.joining.target + " needs the part files");
+      break;  // the parts are the rest of the line
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {
@@ -309,6 +349,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   }
   if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   if (!exportOnly.empty() && cl.exporting.target.empty()) return fail(cl, exportOnly + " needs --export");
+  if (!cl.joining.target.empty() && !cl.exporting.target.empty()) return fail(cl, "give --export or --join, not both");
   if (!cl.exporting.target.empty()) return exportCommandLine(cl);
   return cl;
 }

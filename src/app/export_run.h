@@ -18,3 +18,7 @@ OffscreenTarget* startExportPicture(const ExportOptions& options);
 // export (the start at or past the show's end), 1 otherwise (the reason on
 // standard error, nothing left under the final name).
 int exportShow(const ExportOptions& options, OffscreenTarget* target);
+
+// --join: the parts into one file; the process status (0 joined, 2 parts
+// that do not fit together, 1 a file that cannot be read or written).
+int joinParts(const JoinOptions& options);

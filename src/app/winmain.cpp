@@ -134,6 +134,9 @@ int runProgram(int argc, const char* const* argv) {
     case CommandLine::Action::Run:
       break;
   }
+  // A join needs no show, no window and no GL: the names are the
+  // viewer's, relative to where the program was started.
+  if (!cl.joining.target.empty()) return joinParts(cl.joining);
   CommandLine options = cl;
   // The export's name is the viewer's, relative to where they started the
   // program, not to the show's folder.

@@ -69,6 +69,29 @@ ExportKind exportKindOf(const char* target);
 // Opens the output (its temporary name); null with a one-line reason in
 // `why` (at least 256 bytes) when it cannot be written.
 ExportSink* openExportSink(const char* target, const ExportFormat& format, char* why, int whySize);
+// What a part file of a split export says of itself, written into the
+// file and checked by the join: which range it holds and of which export.
+struct PartLabel {
+  int part = 0, parts = 0;       // K of N
+  long first = 0, end = 0;       // the export's pictures [first, end) in this part
+  long total = 0;                // pictures in the whole export
+  unsigned long long show = 0;   // a digest of the show and where it starts
+  int width = 0, height = 0, framesPerSecond = 0, quality = 0;
+};
+void formatPartLabel(const PartLabel& label, char* out, int outSize);
+bool parsePartLabel(const char* text, PartLabel* label);
+// The K-th of N ranges of an export of `total` pictures: whole encoder
+// segments, as even as they come; false when there are fewer segments
+// than parts.
+bool partRange(long total, int framesPerSecond, int part, int parts, long* first, long* end);
+
+// Joins part files (any order) into `target` (.mp4 or .mkv) without
+// encoding the pictures again; the parts' sound is encoded once, as a
+// one-process export encodes it. 0 when done; 2 when the parts do not fit
+// together (another show, size, rate or count, one missing or twice), 1
+// when a file cannot be read or written; the reason in `why`.
+int joinExportParts(const char* target, const char* const* parts, int count, char* why, int whySize);
+
 // Whether the output's encoder takes the format (a video file's size and
 // rate), asked before anything is drawn; false with the reason in `why`.
 bool exportFormatAccepted(const char* target, const ExportFormat& format, char* why, int whySize);

@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "core/alloc_tracker.h"
 #include "gfx/gl_extensions.h"
@@ -151,4 +152,16 @@ const unsigned char* collectLastOffscreenFrame(OffscreenTarget* t) {
   const unsigned char* pixels = mapRead(t, last);
   t->reads = 0;
   return pixels;
+}
+
+bool discardOffscreenDrawing(OffscreenTarget* target, bool discard) {
+  if (target == nullptr) return false;
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0;
+  if (version == nullptr || std::sscanf(version, "%d", &major) != 1 || major < 3) return false;
+  if (discard)
+    glEnable(GL_RASTERIZER_DISCARD);
+  else
+    glDisable(GL_RASTERIZER_DISCARD);
+  return true;
 }

@@ -29,6 +29,12 @@ void destroyOffscreenTarget(OffscreenTarget* target);
 // before it (null on the first call): RGBA, 4 bytes a pixel, rows bottom-up
 // without padding. They stay valid until the next call.
 const unsigned char* readOffscreenFrame(OffscreenTarget* target);
+// While `discard` is true nothing drawn reaches a pixel: primitives and
+// clears are thrown away once their vertices are done (the GL's rasterizer
+// discard), so a show can be brought forward, its state and all, at a
+// fraction of a frame's cost. No read may be started meanwhile. False
+// when this GL cannot (before 3.0); frames are then drawn as usual.
+bool discardOffscreenDrawing(OffscreenTarget* target, bool discard);
 // The pixels of the last frame whose read was started (null when none is
 // pending); the end of a run collects its last frame with this.
 const unsigned char* collectLastOffscreenFrame(OffscreenTarget* target);

@@ -106,6 +106,19 @@ TEST(CommandLineTest, AnExportRunsOffscreenWithOneFixedStepPerVideoFrame) {
   EXPECT_EQ(cl.exporting.framesPerSecond, 60);
   EXPECT_EQ(cl.run.maxFrames, -1) << "the show's own end";
   EXPECT_EQ(parse({"--export", "s.mp4", "--frames", "12"}).run.maxFrames, 12);
+  cl = parse({"--export", "p.mkv", "--part", "2/5"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.exporting.part, 2);
+  EXPECT_EQ(cl.exporting.parts, 5);
+  EXPECT_EQ(parse({"--export", "s.mp4", "--jobs", "0"}).exporting.jobs, 0) << "one per core";
+}
+
+TEST(CommandLineTest, AJoinTakesTheRestOfTheLineAsParts) {
+  const CommandLine cl = parse({"-C", "show", "--join", "all.mp4", "p-1.mkv", "--p-2.mkv"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.joining.target, "all.mp4");
+  EXPECT_EQ(cl.joining.parts, (std::vector<std::string>{"p-1.mkv", "--p-2.mkv"}));
+  EXPECT_EQ(cl.directory, "show");
 }
 
 // The line a user sees for mistakes that once crashed the parser (a camera
@@ -146,6 +159,18 @@ TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
       {{"--export", "s.mp4", "--fps", "4294967326"}, "bad value for --fps: '4294967326'"},
       {{"--export", "s.mp4", "--crf", "-4294967276"}, "bad value for --crf: '-4294967276'"},
       {{"--export", "s.mp4", "--frames", "0"}, "nothing to export: --frames 0"},
+      {{"--export", "p.mkv", "--part", "0/3"}, "bad value for --part: '0/3'"},
+      {{"--export", "p.mkv", "--part", "3/2"}, "bad value for --part: '3/2'"},
+      {{"--export", "p.mkv", "--part", "-1/2"}, "bad value for --part: '-1/2'"},
+      {{"--export", "p.mkv", "--part", "1/4294967298"}, "bad value for --part: '1/4294967298'"},
+      {{"--export", "p.mkv", "--part", "1/2/3"}, "bad value for --part: '1/2/3'"},
+      {{"--part", "1/2"}, "--part needs --export"},
+      {{"--export", "f/", "--part", "1/2"}, "--part and --jobs make video files; a folder of frames is written by one process"},
+      {{"--export", "s.mp4", "--jobs", "2", "--part", "1/2"}, "give --part or --jobs, not both"},
+      {{"--export", "s.mp4", "--jobs", "-1"}, "bad value for --jobs: '-1'"},
+      {{"--join", "out.avi", "a.mkv"}, "--join out.avi: the name must end in .mp4 or .mkv"},
+      {{"--join", "out.mp4"}, "--join out.mp4 needs the part files"},
+      {{"--export", "s.mp4", "--join", "out.mp4", "a.mkv"}, "give --export or --join, not both"},
       {{"--export", "s.mp4", "--fps", "5"}, "bad value for --fps: '5'"},
       {{"--export", "s.mp4", "--crf", "52"}, "bad value for --crf: '52'"},
       {{"--export", "s.mp4", "--duration", "0"}, "bad value for --duration: '0'"},
