@@ -68,6 +68,7 @@ int refuse(char* why, int whySize, int status, const char* format, const char* a
 int openPart(const char* name, Part* p, char* why, int whySize) {
   p->name = name;
   const int opened = avformat_open_input(&p->file, name, nullptr, nullptr);
+  if (opened == AVERROR_INVALIDDATA) return refuse(why, whySize, 2, "%s is not a part made with --part", name);
   if (opened < 0) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(opened, text, sizeof text);
@@ -89,9 +90,7 @@ int openPart(const char* name, Part* p, char* why, int whySize) {
 // Why part `b` does not belong with part `a` ("" when it does).
 void difference(const PartLabel& a, const PartLabel& b, char* out, int outSize) {
   out[0] = '\0';
-  if (a.show != b.show)
-    std::snprintf(out, static_cast<size_t>(outSize), "another show or start");
-  else if (a.width != b.width || a.height != b.height)
+  if (a.width != b.width || a.height != b.height)
     std::snprintf(out, static_cast<size_t>(outSize), "%dx%d, not %dx%d", b.width, b.height, a.width, a.height);
   else if (a.framesPerSecond != b.framesPerSecond)
     std::snprintf(out, static_cast<size_t>(outSize), "%d frames a second, not %d", b.framesPerSecond,
@@ -102,6 +101,8 @@ void difference(const PartLabel& a, const PartLabel& b, char* out, int outSize) 
     std::snprintf(out, static_cast<size_t>(outSize), "%ld pictures in all, not %ld", b.total, a.total);
   else if (a.parts != b.parts)
     std::snprintf(out, static_cast<size_t>(outSize), "one of %d parts, not %d", b.parts, a.parts);
+  else if (a.show != b.show)
+    std::snprintf(out, static_cast<size_t>(outSize), "another show or start");
 }
 
 // The parts in order, each range following the one before: 0, or the
