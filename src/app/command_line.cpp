@@ -186,6 +186,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
   std::string exportOnly;  // the last option that means something only with --export
   for (int i = 1; i < argc; ++i) {
+    const int at = i;
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     auto needsValue = [&](const char* what) -> bool {
@@ -346,6 +347,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } else {
       return fail(cl, "unknown option " + option + " (see --help)");
     }
+    // What the processes of --jobs are given: all but where to work and
+    // write, and the number of jobs.
+    if (option != "--jobs" && option != "-C" && option != "--dir" && option != "--export")
+      for (int k = at; k <= i && k < argc; ++k) cl.exporting.arguments.push_back(argv[k]);
   }
   if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   if (!exportOnly.empty() && cl.exporting.target.empty()) return fail(cl, exportOnly + " needs --export");

@@ -21,6 +21,9 @@ struct ExportOptions {
   // (0/0: the whole); --jobs N: the export in N processes (1: this one).
   int part = 0, parts = 0;
   int jobs = 1;
+  // The options as given, without --export, --jobs and -C/--dir: what
+  // each process of --jobs runs with besides its part.
+  std::vector<std::string> arguments;
 };
 
 // --join OUT PARTS...: the parts of an export made with --part, joined

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_jobs.h"
 #include "app/export_progress.h"
 #include "audio/music_player.h"
 #include "core/log.h"
@@ -155,6 +156,13 @@ int exportShow(const ExportOptions& options, OffscreenTarget* target) {
   }
   const long total = framesToExport(options);
   if (total <= 0) return failExport(nullptr, "nothing to export: the show ends before the start frame");
+  if (options.jobs != 1) {
+    const int processes = exportProcesses(options.jobs, total, options.framesPerSecond);
+    if (processes > 1) {
+      InterruptGuard guard;
+      return runExportJobs(options, total, processes, &g_interrupted);
+    }
+  }
   // A part: its range of the export's pictures, and the label the join
   // checks it by.
   long first = 0, end = total;

@@ -85,6 +85,17 @@ bool parsePartLabel(const char* text, PartLabel* label);
 // than parts.
 bool partRange(long total, int framesPerSecond, int part, int parts, long* first, long* end);
 
+// A scratch name beside `target` (a file, or a folder without its trailing
+// '/'), made by this call and nobody else: the final name, ".partial-",
+// this machine's name, this process's id and six letters of its own, e.g.
+// "show.mp4.partial-box-4242-q8Zt0a". The file (or the folder, `folder`)
+// is created exclusively, so two exports to one name never share one.
+// False with errno set when none can be made.
+bool makeScratch(const char* target, bool folder, char* out, int outSize);
+// Removes a scratch folder of --jobs: its part files (and their own
+// scratch files) and the folder itself; nothing else in it is touched.
+void removePartsFolder(const char* folder);
+
 // Joins part files (any order) into `target` (.mp4 or .mkv) without
 // encoding the pictures again; the parts' sound is encoded once, as a
 // one-process export encodes it. 0 when done; 2 when the parts do not fit

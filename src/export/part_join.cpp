@@ -8,7 +8,12 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -40,6 +45,21 @@ bool partRange(long total, int framesPerSecond, int part, int parts, long* first
   *end = part * segments / parts * segment;
   if (*end > total) *end = total;
   return true;
+}
+
+void removePartsFolder(const char* folder) {
+  DIR* dir = opendir(folder);
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    unsigned k = 0;
+    int length = 0;
+    if (std::sscanf(entry->d_name, "part-%u.mkv%n", &k, &length) != 1 || length == 0) continue;
+    const char* rest = entry->d_name + length;
+    if (*rest != '\0' && std::strncmp(rest, ".partial-", 9) != 0) continue;
+    std::remove((std::string(folder) + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
+  rmdir(folder);
 }
 
 namespace {

@@ -103,11 +103,13 @@ class VideoFile final : public ExportSink {
   std::thread worker_;
 };
 
-// A killed run's scratch file (never a folder: a frame folder's scratch
-// beside the same name is the folder export's to clean).
+// A killed run's scratch file, or the scratch folder of its --jobs parts
+// (whose own files only are removed).
 void removeScratchFile(const char* path) {
   struct stat st {};
-  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
+  if (lstat(path, &st) != 0) return;
+  if (S_ISREG(st.st_mode)) std::remove(path);
+  if (S_ISDIR(st.st_mode)) removePartsFolder(path);  // the parts of a killed --jobs export
 }
 
 bool VideoFile::fail(const char* what, int code) {

@@ -4,6 +4,10 @@
 // segment and first brings the show to its first picture as a run from
 // the start would. Parts that do not belong together are refused.
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +58,15 @@ TEST(ExportPartsTest, PartsJoinedAreTheOneProcessExport) {
   ASSERT_GT(a.sound.size(), 9u * 2 * 48000);
   EXPECT_EQ(a.sound, b.sound);
   EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("joined.mp4"));
+  // The same in three processes of the program, by itself.
+  const ProgramRun jobs = runVexmont(with(base, {"--export", "jobs.mp4", "--jobs", "3"}));
+  ASSERT_EQ(jobs.status, 0) << jobs.err;
+  EXPECT_NE(jobs.err.find("frame 100/100 (100%)"), std::string::npos) << "the progress counts the whole: " << jobs.err;
+  const VideoProbe c = probeVideo("jobs.mp4");
+  ASSERT_EQ(c.pictures.size(), a.pictures.size());
+  for (size_t k = 0; k < a.pictures.size(); ++k) ASSERT_EQ(a.pictures[k], c.pictures[k]) << "picture " << k;
+  EXPECT_EQ(a.sound, c.sound);
+  EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("jobs.mp4"));
   EXPECT_FALSE(probeVideo("part-2.mkv").pictures.empty());
   EXPECT_FALSE(scratchLeft());
 }
@@ -121,6 +134,38 @@ TEST(ExportPartsTest, PartsThatDoNotBelongTogetherAreRefused) {
   const ProgramRun many = runVexmont(with(base, {"--duration", "4", "--part", "3/3", "--export", "many.mkv"}));
   EXPECT_EQ(many.status, 2);
   EXPECT_EQ(many.err, "vexmont: --part 3/3: the export's 40 pictures make 2 pieces of 20; give at most 2 parts\n");
+}
+
+// Ctrl-C (or a kill) to an export in several processes stops every part
+// and leaves nothing: no file under the name, no parts, no scratch.
+TEST(ExportPartsTest, AnInterruptedExportInSeveralProcessesLeavesNothing) {
+  ScratchDir dir;
+  demo::writeMinimalShow("0 0 1");
+  demo::writeFile("timeline.mx", "# one layout\n200000 0 layout.txt\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    execl(VEXMONT_BINARY, VEXMONT_BINARY, "--export", "long.mp4", "--size", "320x240", "--fps", "30", "--duration",
+          "600", "--start", "800", "--jobs", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Interrupted once both parts are under way.
+  auto partsRunning = [] {
+    const std::string err = readWholeFile("err.txt");
+    return err.find("frame 0/18000") != std::string::npos && err.rfind("frame ") > err.find("frame 0/18000");
+  };
+  for (int k = 0; k < 600 && !partsRunning(); ++k) usleep(50000);
+  ASSERT_TRUE(partsRunning()) << readWholeFile("err.txt");
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = readWholeFile("err.txt");
+  EXPECT_NE(err.find("vexmont: export interrupted; nothing was kept\n"), std::string::npos) << err;
+  EXPECT_FALSE(scratchLeft());
+  EXPECT_TRUE(readWholeFile("long.mp4").empty());
 }
 
 }  // namespace
