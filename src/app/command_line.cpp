@@ -175,7 +175,7 @@ const char* usageText() {
          "  --fps N               with --export: video frames per second, 10 to 240 (default 60)\n"
          "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
          "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
-         "  --part K/N            with --export: render only the K-th of N ranges into a part file\n"
+         "  --part K/N            with --export: render only part K of N into a part file\n"
          "  --jobs N              with --export: render in N processes (0: one per core), joined at the end\n"
          "  --join OUT PARTS...   join the parts made with --part into OUT (.mp4 or .mkv) without re-encoding\n"
          "  --help, --version\n"

@@ -100,15 +100,15 @@ unsigned long long showDigest() {
   return hash;
 }
 
+void discardPixels(bool on, void* target) { discardOffscreenDrawing(static_cast<OffscreenTarget*>(target), on); }
+
 // A part that starts later first plays the show up to its first picture
 // exactly as a run from the start does (the music mixed and dropped,
-// every frame's state moved on), with nothing drawn to any pixel where the
-// GL allows; false when interrupted.
+// every frame's state moved on), with nothing rasterised where no later
+// frame depends on the pixels; false when interrupted.
 bool bringShowTo(long first, OffscreenTarget* target) {
   std::fprintf(stderr, "bringing the show to picture %ld\n", first);
-  const bool discarding = discardOffscreenDrawing(target, true);
-  for (long k = 0; k < first && playbackFinished == 0 && g_interrupted == 0; ++k) demoFrame();
-  if (discarding) discardOffscreenDrawing(target, false);
+  for (long k = 0; k < first && playbackFinished == 0 && g_interrupted == 0; ++k) demoFrameAhead(discardPixels, target);
   return g_interrupted == 0;
 }
 

@@ -106,7 +106,16 @@ void demoInit() {
   GL_ERROR_CHECK();
 }
 
-void demoFrame() {
+namespace {
+
+bool layoutHasFlares(const Layout& layout) {
+  if (layout.mainLayer.flares != nullptr) return true;
+  for (int k = 0; k < layout.textureLayerCount; ++k)
+    if (layout.textureLayers[k].flares != nullptr) return true;
+  return false;
+}
+
+void playFrame(void (*discard)(bool on, void* context), void* context) {
   if (g_playing == 0) return;
   musicService();
   const float before = g_clock.frame;
@@ -123,13 +132,22 @@ void demoFrame() {
   if (musicClocked()) musicPlayUntil(static_cast<double>(g_framesShown) * g_run.fixedStepFrames / FRAMES_PER_SECOND);
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
+  const bool discarding = discard != nullptr && !layoutHasFlares(*g_layouts[layoutIndex]);
+  if (discarding) discard(true, context);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
   overlayDraw(g_runTime);
   drawFrameLine(frameStatsLastMs(), g_timeline.layouts[layoutIndex].name);
   takeDueShots(g_runTime);
   g_driver->swapBuffers();
+  if (discarding) discard(false, context);
   frameStatsRecord(layoutIndex);
 }
+
+}  // namespace
+
+void demoFrame() { playFrame(nullptr, nullptr); }
+
+void demoFrameAhead(void (*discard)(bool on, void* context), void* context) { playFrame(discard, context); }
 
 void demoShutdown() {
   GL_ERROR_CHECK();

@@ -10,6 +10,12 @@
 
 void demoInit();
 void demoFrame();
+// One frame as demoFrame plays it, for bringing the show forward to where
+// an export's part begins: `discard(true, context)` is called before the
+// drawing of a layout whose pixels feed no later frame, and
+// `discard(false, context)` after it. A layout with lens flares is always
+// drawn: a flare fades in and out by what the depth buffer showed.
+void demoFrameAhead(void (*discard)(bool on, void* context), void* context);
 void demoShutdown();
 // Timeline time of the frame rendered last, in frames; it goes back to 0
 // where a show without an end line loops.

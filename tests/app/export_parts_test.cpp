@@ -33,42 +33,45 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-// The sample show's stage, with particles, music-driven metaballs and the
-// tunes: everything that depends on the frames before.
+// The sample show's stage (particles, music-driven metaballs) and its
+// garden (lens flares, which fade by what the depth buffer showed in the
+// frames before), with the tunes: everything that depends on the past.
 TEST(ExportPartsTest, PartsJoinedAreTheOneProcessExport) {
   ScratchDir dir;
   ASSERT_EQ(std::system((std::string(DEMOGEN_BINARY) + " show >/dev/null").c_str()), 0);
-  const std::vector<std::string> base = {"-C", "show", "--size", "96x72", "--fps", "10", "--duration", "10",
-                                         "--start", "3000"};
-  const ProgramRun whole = runVexmont(with(base, {"--export", "whole.mp4"}));
-  ASSERT_EQ(whole.status, 0) << whole.err;
-  // 100 pictures in segments of 20: parts of 20, 40 and 40.
-  for (const char* part : {"1/3", "2/3", "3/3"}) {
-    const std::string name = std::string("part-") + part[0] + ".mkv";
-    const ProgramRun run = runVexmont(with(base, {"--export", name, "--part", part}));
-    ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* start : {"3000", "4400"}) {
+    SCOPED_TRACE(std::string("from show frame ") + start);
+    const std::vector<std::string> base = {"-C", "show", "--size", "96x72", "--fps", "10", "--duration", "10",
+                                           "--start", start};
+    const ProgramRun whole = runVexmont(with(base, {"--export", "whole.mp4"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    // 100 pictures in segments of 20: parts of 20, 40 and 40.
+    for (const char* part : {"1/3", "2/3", "3/3"}) {
+      const std::string name = std::string("part-") + part[0] + ".mkv";
+      const ProgramRun run = runVexmont(with(base, {"--export", name, "--part", part}));
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const ProgramRun join = runVexmont({"--join", "joined.mp4", "part-3.mkv", "part-1.mkv", "part-2.mkv"});
+    ASSERT_EQ(join.status, 0) << join.err;
+    EXPECT_EQ(join.err, "joined 3 parts into joined.mp4\n");
+    const VideoProbe a = probeVideo("whole.mp4"), b = probeVideo("joined.mp4");
+    ASSERT_EQ(a.pictures.size(), 100u);
+    ASSERT_EQ(b.pictures.size(), a.pictures.size());
+    for (size_t k = 0; k < a.pictures.size(); ++k) ASSERT_EQ(a.pictures[k], b.pictures[k]) << "picture " << k;
+    ASSERT_GT(a.sound.size(), 9u * 2 * 48000);
+    EXPECT_EQ(a.sound, b.sound);
+    EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("joined.mp4"));
+    // The same in three processes of the program, by itself.
+    const ProgramRun jobs = runVexmont(with(base, {"--export", "jobs.mp4", "--jobs", "3"}));
+    ASSERT_EQ(jobs.status, 0) << jobs.err;
+    EXPECT_NE(jobs.err.find("frame 100/100 (100%)"), std::string::npos) << "the progress counts the whole: " << jobs.err;
+    const VideoProbe c = probeVideo("jobs.mp4");
+    ASSERT_EQ(c.pictures.size(), a.pictures.size());
+    for (size_t k = 0; k < a.pictures.size(); ++k) ASSERT_EQ(a.pictures[k], c.pictures[k]) << "picture " << k;
+    EXPECT_EQ(a.sound, c.sound);
+    EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("jobs.mp4"));
+    EXPECT_FALSE(scratchLeft());
   }
-  const ProgramRun join = runVexmont({"--join", "joined.mp4", "part-3.mkv", "part-1.mkv", "part-2.mkv"});
-  ASSERT_EQ(join.status, 0) << join.err;
-  EXPECT_EQ(join.err, "joined 3 parts into joined.mp4\n");
-  const VideoProbe a = probeVideo("whole.mp4"), b = probeVideo("joined.mp4");
-  ASSERT_EQ(a.pictures.size(), 100u);
-  ASSERT_EQ(b.pictures.size(), a.pictures.size());
-  for (size_t k = 0; k < a.pictures.size(); ++k) ASSERT_EQ(a.pictures[k], b.pictures[k]) << "picture " << k;
-  ASSERT_GT(a.sound.size(), 9u * 2 * 48000);
-  EXPECT_EQ(a.sound, b.sound);
-  EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("joined.mp4"));
-  // The same in three processes of the program, by itself.
-  const ProgramRun jobs = runVexmont(with(base, {"--export", "jobs.mp4", "--jobs", "3"}));
-  ASSERT_EQ(jobs.status, 0) << jobs.err;
-  EXPECT_NE(jobs.err.find("frame 100/100 (100%)"), std::string::npos) << "the progress counts the whole: " << jobs.err;
-  const VideoProbe c = probeVideo("jobs.mp4");
-  ASSERT_EQ(c.pictures.size(), a.pictures.size());
-  for (size_t k = 0; k < a.pictures.size(); ++k) ASSERT_EQ(a.pictures[k], c.pictures[k]) << "picture " << k;
-  EXPECT_EQ(a.sound, c.sound);
-  EXPECT_EQ(readWholeFile("whole.mp4"), readWholeFile("jobs.mp4"));
-  EXPECT_FALSE(probeVideo("part-2.mkv").pictures.empty());
-  EXPECT_FALSE(scratchLeft());
 }
 
 TEST(ExportPartsTest, PartsThatDoNotBelongTogetherAreRefused) {
