@@ -100,15 +100,24 @@ unsigned long long showDigest() {
   return hash;
 }
 
-void discardPixels(bool on, void* target) { discardOffscreenDrawing(static_cast<OffscreenTarget*>(target), on); }
+void reachPixels(FrameReach reach, void* target) {
+  setOffscreenDrawing(static_cast<OffscreenTarget*>(target), reach == FrameReach::kNothing     ? OffscreenDrawing::kNothing
+                                                             : reach == FrameReach::kDepthOnly ? OffscreenDrawing::kDepthOnly
+                                                                                               : OffscreenDrawing::kAll);
+}
 
 // A part that starts later first plays the show up to its first picture
 // exactly as a run from the start does (the music mixed and dropped,
-// every frame's state moved on), with nothing rasterised where no later
-// frame depends on the pixels; false when interrupted.
+// every frame's state moved on), rasterising only what a later frame
+// depends on; false when interrupted.
 bool bringShowTo(long first, OffscreenTarget* target) {
   std::fprintf(stderr, "bringing the show to picture %ld\n", first);
-  for (long k = 0; k < first && playbackFinished == 0 && g_interrupted == 0; ++k) demoFrameAhead(discardPixels, target);
+  const double startMs = platform::clockMs();
+  for (long k = 0; k < first && playbackFinished == 0 && g_interrupted == 0; ++k) demoFrameAhead(reachPixels, target);
+  const double seconds = (platform::clockMs() - startMs) / 1000.0;
+  std::fprintf(stderr, "brought the show to picture %ld in %.1f s (%.1f ms a picture)\n", first, seconds,
+               first > 0 ? 1000.0 * seconds / static_cast<double>(first) : 0.0);
+  writeLog("\n PROGRAM: -- brought the show to picture %li in %.1f s ", first, seconds);
   return g_interrupted == 0;
 }
 

@@ -154,14 +154,15 @@ const unsigned char* collectLastOffscreenFrame(OffscreenTarget* t) {
   return pixels;
 }
 
-bool discardOffscreenDrawing(OffscreenTarget* target, bool discard) {
+bool setOffscreenDrawing(OffscreenTarget* target, OffscreenDrawing drawing) {
   if (target == nullptr) return false;
+  glDrawBuffer(drawing == OffscreenDrawing::kDepthOnly ? GL_NONE : GL_COLOR_ATTACHMENT0);
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   int major = 0;
-  if (version == nullptr || std::sscanf(version, "%d", &major) != 1 || major < 3) return false;
-  if (discard)
+  const bool discards = version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
+  if (discards && drawing == OffscreenDrawing::kNothing)
     glEnable(GL_RASTERIZER_DISCARD);
-  else
+  else if (discards)
     glDisable(GL_RASTERIZER_DISCARD);
-  return true;
+  return discards || drawing != OffscreenDrawing::kNothing;
 }

@@ -115,7 +115,7 @@ bool layoutHasFlares(const Layout& layout) {
   return false;
 }
 
-void playFrame(void (*discard)(bool on, void* context), void* context) {
+void playFrame(void (*reach)(FrameReach reach, void* context), void* context) {
   if (g_playing == 0) return;
   musicService();
   const float before = g_clock.frame;
@@ -132,14 +132,14 @@ void playFrame(void (*discard)(bool on, void* context), void* context) {
   if (musicClocked()) musicPlayUntil(static_cast<double>(g_framesShown) * g_run.fixedStepFrames / FRAMES_PER_SECOND);
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
-  const bool discarding = discard != nullptr && !layoutHasFlares(*g_layouts[layoutIndex]);
-  if (discarding) discard(true, context);
+  if (reach != nullptr)
+    reach(layoutHasFlares(*g_layouts[layoutIndex]) ? FrameReach::kDepthOnly : FrameReach::kNothing, context);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
   overlayDraw(g_runTime);
   drawFrameLine(frameStatsLastMs(), g_timeline.layouts[layoutIndex].name);
   takeDueShots(g_runTime);
   g_driver->swapBuffers();
-  if (discarding) discard(false, context);
+  if (reach != nullptr) reach(FrameReach::kAll, context);
   frameStatsRecord(layoutIndex);
 }
 
@@ -147,7 +147,7 @@ void playFrame(void (*discard)(bool on, void* context), void* context) {
 
 void demoFrame() { playFrame(nullptr, nullptr); }
 
-void demoFrameAhead(void (*discard)(bool on, void* context), void* context) { playFrame(discard, context); }
+void demoFrameAhead(void (*reach)(FrameReach reach, void* context), void* context) { playFrame(reach, context); }
 
 void demoShutdown() {
   GL_ERROR_CHECK();
