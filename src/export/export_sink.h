@@ -81,8 +81,9 @@ struct PartLabel {
 void formatPartLabel(const PartLabel& label, char* out, int outSize);
 bool parsePartLabel(const char* text, PartLabel* label);
 // The K-th of N ranges of an export of `total` pictures: whole encoder
-// segments, as even as they come; false when there are fewer segments
-// than parts.
+// segments, fewer for a later part, which first brings the show to its
+// start, so that every part costs about the same; false when there are
+// fewer segments than parts.
 bool partRange(long total, int framesPerSecond, int part, int parts, long* first, long* end);
 
 // A scratch name beside `target` (a file, or a folder without its trailing

@@ -45,7 +45,7 @@ TEST(ExportPartsTest, PartsJoinedAreTheOneProcessExport) {
                                            "--start", start};
     const ProgramRun whole = runVexmont(with(base, {"--export", "whole.mp4"}));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    // 100 pictures in segments of 20: parts of 20, 40 and 40.
+    // 100 pictures in segments of 20: parts of 40, 40 and 20.
     for (const char* part : {"1/3", "2/3", "3/3"}) {
       const std::string name = std::string("part-") + part[0] + ".mkv";
       const ProgramRun run = runVexmont(with(base, {"--export", name, "--part", part}));

@@ -191,6 +191,46 @@ TEST_F(ExportSinkTest, AVideoFileIsReadyToPublish) {
   }
 }
 
+// A part that starts later spends time bringing the show to its first
+// picture (about a quarter of a picture's cost per picture before it), so
+// later parts get fewer segments: the parts cover the export in whole
+// segments, each at least one, and the longest part's cost (its pre-roll
+// included) is lower than with equal parts.
+TEST(PartRangeTest, PartsCoverTheExportInWholeSegmentsBalancedForThePreRoll) {
+  const struct {
+    long total;
+    int fps, parts;
+  } cases[] = {{100, 10, 3}, {900, 30, 8}, {900, 30, 4}, {900, 30, 2}, {95, 10, 5}, {18000, 60, 16}, {40, 10, 2},
+               {400, 10, 16}, {400, 10, 20}};
+  for (const auto& c : cases) {
+    const long segment = segmentPictures(c.fps);
+    long next = 0, longest = 0;
+    double worst = 0.0, worstEven = 0.0;
+    for (int k = 1; k <= c.parts; ++k) {
+      long first = -1, end = -1;
+      ASSERT_TRUE(partRange(c.total, c.fps, k, c.parts, &first, &end)) << c.total << " part " << k;
+      EXPECT_EQ(first, next) << c.total << " part " << k;
+      EXPECT_GT(end, first);
+      EXPECT_TRUE(end % segment == 0 || end == c.total) << end;
+      if (k > 1) EXPECT_LE(end - first, longest) << "a later part is no longer";
+      longest = end - first;
+      worst = std::max(worst, 0.25 * first + (end - first));
+      const long segments = (c.total + segment - 1) / segment;
+      const long evenFirst = (k - 1) * segments / c.parts * segment;
+      const long evenEnd = std::min(c.total, k * segments / c.parts * segment);
+      worstEven = std::max(worstEven, 0.25 * evenFirst + (evenEnd - evenFirst));
+      next = end;
+    }
+    EXPECT_EQ(next, c.total);
+    EXPECT_LE(worst, worstEven) << c.total << " in " << c.parts;
+  }
+  long first = 0, end = 0;
+  EXPECT_TRUE(partRange(100, 10, 1, 3, &first, &end));
+  EXPECT_EQ(end, 40) << "100 pictures in three: 40, 40 and 20";
+  EXPECT_FALSE(partRange(40, 10, 3, 3, &first, &end)) << "two segments, three parts";
+  EXPECT_FALSE(partRange(40, 10, 0, 2, &first, &end));
+}
+
 TEST(PeakRateTest, TheCapGrowsWithTheSizeAndTheFrameRate) {
   const struct {
     int width, height, fps;
