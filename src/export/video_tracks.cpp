@@ -59,9 +59,12 @@ AVCodecContext* openPictureEncoder(const ExportFormat& format, bool globalHeader
   video->gop_size = gop;
   video->keyint_min = gop;
   video->max_b_frames = 2;
-  // A fixed number of threads: x264's choices depend on it, and the same
-  // export must give the same bytes on every machine.
-  video->thread_count = 4;
+  // One encoder thread: with frame threads x264's choices depend on the
+  // thread count and, under the peak-rate control, on which frames the
+  // threads happen to have finished, and the same export must give the
+  // same bytes on every machine and under any load. The encoder runs
+  // beside the drawing; at 1920x1080 it keeps up with llvmpipe.
+  video->thread_count = 1;
   video->rc_max_rate = static_cast<int64_t>(peak.maxKbits) * 1000;
   video->rc_buffer_size = peak.bufferKbits * 1000;
   if (globalHeader) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -69,10 +72,10 @@ AVCodecContext* openPictureEncoder(const ExportFormat& format, bool globalHeader
   av_opt_set(video->priv_data, "profile", "high", 0);
   av_opt_set_double(video->priv_data, "crf", format.quality, 0);
   // Key frames at the fixed spacing only, always two B-frames, no
-  // pyramid, closed groups.
-  char params[160];
-  std::snprintf(params, sizeof params, "scenecut=0:b-adapt=0:b-pyramid=none:open-gop=0:keyint=%d:min-keyint=%d", gop,
-                gop);
+  // pyramid, closed groups; the lookahead in step with the encoder.
+  char params[192];
+  std::snprintf(params, sizeof params,
+                "scenecut=0:b-adapt=0:b-pyramid=none:open-gop=0:sync-lookahead=0:keyint=%d:min-keyint=%d", gop, gop);
   av_opt_set(video->priv_data, "x264-params", params, 0);
   const int opened = avcodec_open2(video, codec, nullptr);
   if (opened < 0) {
