@@ -371,6 +371,11 @@ TEST_F(ExportSinkTest, WhatAKilledRunLeftIsCleanedAndNothingElse) {
   }
   const std::string deadFile = scratchOf("show.mkv", deadProcess());
   writeWholeFile(deadFile, "old");
+  // A killed --jobs export's folder of parts, one of them half written.
+  const std::string deadParts = scratchOf("show.mkv", deadProcess());
+  mkdir(deadParts.c_str(), 0755);
+  writeWholeFile(deadParts + "/part-1.mkv", "old");
+  writeWholeFile(deadParts + "/part-2.mkv.partial-" + deadParts.substr(deadParts.find("-") + 1), "old");
   for (const char* name : {"frames/", "show.mkv"}) {
     ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
     ASSERT_NE(sink, nullptr) << why;
@@ -380,6 +385,7 @@ TEST_F(ExportSinkTest, WhatAKilledRunLeftIsCleanedAndNothingElse) {
   EXPECT_NE(readWholeFile("frames/music.wav"), "old");
   EXPECT_FALSE(exists(dead)) << "a killed run's folder";
   EXPECT_FALSE(exists(deadFile)) << "a killed run's file";
+  EXPECT_FALSE(exists(deadParts)) << "a killed run's parts";
   EXPECT_EQ(readWholeFile(live + "/music.wav"), "old") << "a running export's folder";
 }
 
