@@ -123,6 +123,10 @@ CommandLine exportCommandLine(CommandLine cl) {
   if ((cl.exporting.parts > 0 || cl.exporting.jobs != 1) && kind == ExportKind::kFrameFolder)
     return fail(cl, "--part and --jobs make video files; a folder of frames is written by one process");
   if (cl.exporting.parts > 0 && cl.exporting.jobs != 1) return fail(cl, "give --part or --jobs, not both");
+  // A part keeps its sound as plain samples, which only Matroska holds.
+  if (cl.exporting.parts > 0 && kind != ExportKind::kMatroska)
+    return fail(cl, "--part " + std::to_string(cl.exporting.part) + "/" + std::to_string(cl.exporting.parts) +
+                        " writes a Matroska part: the name must end in .mkv");
   if (cl.exporting.seconds > 0.0) {
     const double frames = cl.exporting.seconds * cl.exporting.framesPerSecond;
     if (frames > 1e9) return fail(cl, "bad value for --duration: too long");

@@ -165,6 +165,7 @@ TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
       {{"--export", "p.mkv", "--part", "1/4294967298"}, "bad value for --part: '1/4294967298'"},
       {{"--export", "p.mkv", "--part", "1/2/3"}, "bad value for --part: '1/2/3'"},
       {{"--part", "1/2"}, "--part needs --export"},
+      {{"--export", "p.mp4", "--part", "1/2"}, "--part 1/2 writes a Matroska part: the name must end in .mkv"},
       {{"--export", "f/", "--part", "1/2"}, "--part and --jobs make video files; a folder of frames is written by one process"},
       {{"--export", "s.mp4", "--jobs", "2", "--part", "1/2"}, "give --part or --jobs, not both"},
       {{"--export", "s.mp4", "--jobs", "-1"}, "bad value for --jobs: '-1'"},
