@@ -35,10 +35,28 @@ bool oneOf(int value, std::initializer_list<int> allowed) {
   return false;
 }
 
+// "WxH": two runs of decimal digits, each at most 65536 (no sign, no
+// blanks, nothing that overflows on the way).
+bool parseDimensions(const char* text, int* w, int* h) {
+  if (text == nullptr) return false;
+  int* const parts[2] = {w, h};
+  for (int k = 0; k < 2; ++k) {
+    long value = 0;
+    const char* digits = text;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+      value = value * 10 + (*text - '0');
+      if (value > 65536) return false;
+    }
+    if (text == digits) return false;
+    *parts[k] = static_cast<int>(value);
+    if (k == 0 && *text++ != 'x') return false;
+  }
+  return *text == '\0';
+}
+
 bool parseMode(const char* text, Settings* s) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+  if (!parseDimensions(text, &w, &h)) return false;
   const bool known = (w == 320 && h == 240) || (w == 640 && h == 480) || (w == 800 && h == 600) ||
                      (w == 1024 && h == 768);
   if (!known) return false;
@@ -50,11 +68,25 @@ bool parseMode(const char* text, Settings* s) {
 // Any size from 16x16; the GL's own limit is checked when it is known.
 bool parseSize(const char* text, ExportOptions* e) {
   int w = 0, h = 0;
-  char tail = 0;
-  if (text == nullptr || std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
-  if (w < 16 || h < 16 || w > 65536 || h > 65536) return false;
+  if (!parseDimensions(text, &w, &h)) return false;
+  if (w < 16 || h < 16) return false;
   e->width = w;
   e->height = h;
+  return true;
+}
+
+// "K/N": 1 <= K <= N <= 10000.
+bool parsePart(const char* text, ExportOptions* e) {
+  const char* slash = text != nullptr ? std::strchr(text, '/') : nullptr;
+  if (slash == nullptr) return false;
+  const std::string k(text, slash);
+  int part = 0, parts = 0;
+  for (char c : k + slash)
+    if (c != '/' && (c < '0' || c > '9')) return false;
+  if (!parseInt(k.c_str(), &part) || !parseInt(slash + 1, &parts)) return false;
+  if (parts < 1 || parts > 10000 || part < 1 || part > parts) return false;
+  e->part = part;
+  e->parts = parts;
   return true;
 }
 
@@ -87,6 +119,14 @@ CommandLine exportCommandLine(CommandLine cl) {
   if (!cl.previewScene.empty()) return fail(cl, "--export plays the show; it cannot be used with --preview");
   if (cl.run.check) return fail(cl, "--export cannot be used with --check");
   if (cl.exporting.seconds > 0.0 && cl.run.maxFrames >= 0) return fail(cl, "give --duration or --frames, not both");
+  if (cl.run.maxFrames == 0) return fail(cl, "nothing to export: --frames 0");
+  if ((cl.exporting.parts > 0 || cl.exporting.jobs != 1) && kind == ExportKind::kFrameFolder)
+    return fail(cl, "--part and --jobs make video files; a folder of frames is written by one process");
+  if (cl.exporting.parts > 0 && cl.exporting.jobs != 1) return fail(cl, "give --part or --jobs, not both");
+  // A part keeps its sound as plain samples, which only Matroska holds.
+  if (cl.exporting.parts > 0 && kind != ExportKind::kMatroska)
+    return fail(cl, "--part " + std::to_string(cl.exporting.part) + "/" + std::to_string(cl.exporting.parts) +
+                        " writes a Matroska part: the name must end in .mkv");
   if (cl.exporting.seconds > 0.0) {
     const double frames = cl.exporting.seconds * cl.exporting.framesPerSecond;
     if (frames > 1e9) return fail(cl, "bad value for --duration: too long");
@@ -139,6 +179,9 @@ const char* usageText() {
          "  --fps N               with --export: video frames per second, 10 to 240 (default 60)\n"
          "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
          "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
+         "  --part K/N            with --export: render only part K of N into a part file\n"
+         "  --jobs N              with --export: render in N processes (0: one per core), joined at the end\n"
+         "  --join OUT PARTS...   join the parts made with --part into OUT (.mp4 or .mkv) without re-encoding\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults. Relative --shot and --export names\n"
          "are relative to the folder the program was started in, not to the -C folder.\n";
@@ -148,6 +191,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
   std::string exportOnly;  // the last option that means something only with --export
   for (int i = 1; i < argc; ++i) {
+    const int at = i;
     const std::string option = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     auto needsValue = [&](const char* what) -> bool {
@@ -279,6 +323,25 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       cl.exporting.seconds = seconds;
       exportOnly = option;
       ++i;
+    } else if (option == "--part") {
+      if (!needsValue("K/N")) return cl;
+      if (!parsePart(value, &cl.exporting)) return badValue();
+      exportOnly = option;
+      ++i;
+    } else if (option == "--jobs") {
+      if (!needsValue("a number of processes")) return cl;
+      if (!parseInt(value, &n) || n < 0 || n > 1024) return badValue();
+      cl.exporting.jobs = n;
+      exportOnly = option;
+      ++i;
+    } else if (option == "--join") {
+      if (!needsValue("the joined file's name and the parts")) return cl;
+      if (exportKindOf(value) != ExportKind::kMp4 && exportKindOf(value) != ExportKind::kMatroska)
+        return fail(cl, "--join " + std::string(value) + ": the name must end in .mp4 or .mkv");
+      cl.joining.target = value;
+      for (i += 2; i < argc; ++i) cl.joining.parts.push_back(argv[i]);
+      if (cl.joining.parts.empty()) return fail(cl, "--join " + cl.joining.target + " needs the part files");
+      break;  // the parts are the rest of the line
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {
@@ -289,9 +352,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     } else {
       return fail(cl, "unknown option " + option + " (see --help)");
     }
+    // What the processes of --jobs are given: all but where to work and
+    // write, and the number of jobs.
+    if (option != "--jobs" && option != "-C" && option != "--dir" && option != "--export")
+      for (int k = at; k <= i && k < argc; ++k) cl.exporting.arguments.push_back(argv[k]);
   }
   if (!cl.previewCamera.empty() && cl.previewScene.empty()) return fail(cl, "--camera needs --preview");
   if (!exportOnly.empty() && cl.exporting.target.empty()) return fail(cl, exportOnly + " needs --export");
+  if (!cl.joining.target.empty() && !cl.exporting.target.empty()) return fail(cl, "give --export or --join, not both");
   if (!cl.exporting.target.empty()) return exportCommandLine(cl);
   return cl;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -16,6 +17,20 @@ struct ExportOptions {
   int framesPerSecond = 60;
   int quality = 20;        // the encoder's constant rate factor, 0..51
   double seconds = -1.0;   // --duration; -1: not given
+  // --part K/N: this process renders the K-th of N ranges of the export
+  // (0/0: the whole); --jobs N: the export in N processes (1: this one).
+  int part = 0, parts = 0;
+  int jobs = 1;
+  // The options as given, without --export, --jobs and -C/--dir: what
+  // each process of --jobs runs with besides its part.
+  std::vector<std::string> arguments;
+};
+
+// --join OUT PARTS...: the parts of an export made with --part, joined
+// into one video file without encoding the pictures again.
+struct JoinOptions {
+  std::string target;  // empty: no join
+  std::vector<std::string> parts;
 };
 
 struct CommandLine {
@@ -28,6 +43,7 @@ struct CommandLine {
   Settings settings;  // the dialog's defaults plus what the options set
   RunOptions run;
   ExportOptions exporting;
+  JoinOptions joining;
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -10,10 +10,15 @@ struct OffscreenTarget;
 
 // After the driver is made and before the show loads: draws into a picture
 // of the export's size from now on. Null, with the reason on standard
-// error, when the GL cannot.
+// error, when the encoder or the GL cannot take the size.
 OffscreenTarget* startExportPicture(const ExportOptions& options);
 
 // Plays the loaded show into the export; the process status: 0 when the
-// output is complete under its final name, 1 otherwise (the reason on
+// output is complete under its final name, 2 when there is nothing to
+// export (the start at or past the show's end), 1 otherwise (the reason on
 // standard error, nothing left under the final name).
 int exportShow(const ExportOptions& options, OffscreenTarget* target);
+
+// --join: the parts into one file; the process status (0 joined, 2 parts
+// that do not fit together, 1 a file that cannot be read or written).
+int joinParts(const JoinOptions& options);

@@ -133,6 +133,9 @@ int runProgram(int argc, const char* const* argv) {
     case CommandLine::Action::Run:
       break;
   }
+  // A join needs no show, no window and no GL: the names are the
+  // viewer's, relative to where the program was started.
+  if (!cl.joining.target.empty()) return joinParts(cl.joining);
   CommandLine options = cl;
   // The names of what a run writes (the export, the shots) are the user's,
   // relative to where they started the program, not to the show's folder.

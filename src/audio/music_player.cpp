@@ -20,7 +20,6 @@ constexpr const char* kPlaylist[kTuneCount] = {
 };
 constexpr int kTapPriority = 301;  // after the music is mixed, before the output
 constexpr int kSpareBytes = 4096;  // lets a reader touch the frame just past the block
-constexpr int kMixRate = kMusicRate;
 
 enum SampleFormat { kInt32Stereo = 1, kInt16Stereo = 2, kFloatStereo = 3 };
 
@@ -137,6 +136,7 @@ void setMusicSilent(bool silent) { g_silent = silent; }
 void setMusicClock(double (*clockMs)()) { g_clock = clockMs; }
 void setMusicClocked(bool clocked) { g_clocked = clocked; }
 bool musicClocked() { return g_clocked; }
+int musicRate() { return g_clocked ? kClockedMusicRate : kMusicRate; }
 void setMusicSink(MusicSink sink, void* context) {
   g_sink = sink;
   g_sinkContext = context;
@@ -145,7 +145,7 @@ void setMusicSink(MusicSink sink, void* context) {
 void musicPlayUntil(double seconds) {
   Player& p = g_player;
   if (p.running == 0 || !g_clocked) return;
-  const long long target = std::llround(seconds * kMixRate);
+  const long long target = std::llround(seconds * kClockedMusicRate);
   while (p.framesMixed < target) {
     const long long left = target - p.framesMixed;
     const int frames = left < p.dspBlockLength ? static_cast<int>(left) : p.dspBlockLength;
@@ -163,7 +163,7 @@ void musicStart() {
   p.layer->setOutput(g_clocked ? audio::kOutputClocked : g_silent ? audio::kOutputNull : audio::kOutputDevice);
   p.layer->setDriver(audio::kDriverDefault);
   p.layer->setMixer(audio::kMixerQuality);
-  if (!p.layer->init(kMixRate, 32, 0)) {
+  if (!p.layer->init(musicRate(), 32, 0)) {
     const int code = p.layer->lastError();
     p.layer->close();
     FATAL(code == audio::kSoundErrInit ? kNoDeviceMessage : audio::soundErrorText(code));
@@ -238,14 +238,14 @@ void musicStop() {
 namespace {
 
 // The frame of the snapshot audible now: how long ago the block was mixed,
-// at 44100 Hz, with one wrap of the second allowed for. Clocked music is
+// at kMusicRate, with one wrap of the second allowed for. Clocked music is
 // mixed a frame's span at a time just before the frame is drawn, so its
 // first frame is the one the picture belongs to. Under the lock.
 int playbackPosition() {
   if (g_clocked) return 0;
   double elapsed = (msWithinSecond() - g_player.snapshotStampMs) * 0.001;
   if (elapsed < 0.0) elapsed += 1.0;
-  return static_cast<int>(elapsed * kMixRate);
+  return static_cast<int>(elapsed * kMusicRate);
 }
 
 // Frame indices stay inside the block (its end included: the spare bytes).

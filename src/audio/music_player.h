@@ -56,7 +56,12 @@ bool musicClocked();
 // it is there already) and hands every mixed span to the sink.
 void musicPlayUntil(double seconds);
 // Where clocked music goes: `frames` interleaved stereo frames of 16-bit
-// samples at kMusicRate Hz. Null: nowhere.
+// samples at musicRate() Hz. Null: nowhere.
 using MusicSink = void (*)(const int16_t* samples, int frames, void* context);
 void setMusicSink(MusicSink sink, void* context);
 constexpr int kMusicRate = 44100;
+// Clocked music is mixed at the rate video files carry, so an export's
+// sound is never resampled.
+constexpr int kClockedMusicRate = 48000;
+// The rate the music is mixed at: kClockedMusicRate when clocked.
+int musicRate();

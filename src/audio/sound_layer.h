@@ -68,9 +68,10 @@ constexpr int kOutputNull = 0;     // no device: real-time mixing thread
 constexpr int kOutputClocked = 1;  // no device: mixed only when the caller asks
 constexpr int kOutputDevice = 2;   // the system's sound device
 
-// A tenth of a second at 44100 Hz: one video frame's sound at 10 frames per
-// second or more fits in one block, so the taps see it whole.
-constexpr int kClockedBlockFrames = 4410;
+// A tenth of a second at 48000 Hz (the clocked music's rate): one video
+// frame's sound at 10 frames per second or more fits in one block, so the
+// taps see it whole.
+constexpr int kClockedBlockFrames = 4800;
 
 constexpr int kDriverDefault = 0;  // the system's default device; n > 0: its n-th device
 

@@ -5,11 +5,13 @@
 
 #include "export/export_sink.h"
 
-// The temporary name beside `target` (a file, or a folder without its
-// trailing '/'): the final name with ".partial" added.
-void temporaryNameFor(const char* target, char* out, int outSize);
+// Calls `remove` with every scratch name beside `target` that a run of
+// this machine no longer running left (a killed export); nothing else
+// beside the name is ever touched.
+void forEachDeadScratch(const char* target, void (*remove)(const char* path));
 // Writes a one-line reason into `why`.
 void sayWhy(char* why, int whySize, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+bool videoFormatAccepted(const ExportFormat& format, char* why, int whySize);
 ExportSink* openVideoFile(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize);
 ExportSink* openFrameFolder(const char* target, const ExportFormat& format, char* why, int whySize);

@@ -24,11 +24,29 @@ ExportKind exportKindOf(const char* target) {
   return ExportKind::kNone;
 }
 
-void temporaryNameFor(const char* target, char* out, int outSize) {
-  size_t length = std::strlen(target);
-  while (length > 1 && target[length - 1] == '/') --length;
-  std::snprintf(out, static_cast<size_t>(outSize), "%.*s.partial", static_cast<int>(length), target);
+PeakRate peakRateFor(int width, int height, int framesPerSecond) {
+  // Up to each size's area: kbit/s at up to 30 and above 30 frames a second.
+  static const struct {
+    long area;
+    int normal, fast;
+  } kRows[] = {
+      {640L * 360, 1000, 1500},   {854L * 480, 2500, 4000},    {1280L * 720, 5000, 7500},
+      {1920L * 1080, 8000, 12000}, {2560L * 1440, 16000, 24000}, {3840L * 2160, 45000, 68000},
+  };
+  const long area = static_cast<long>(width) * height;
+  const bool fast = framesPerSecond > 30;
+  int rate = fast ? 68000 : 45000;  // larger than 4K: 4K's rate
+  for (const auto& row : kRows)
+    if (area <= row.area) {
+      rate = fast ? row.fast : row.normal;
+      break;
+    }
+  return PeakRate{rate, 2 * rate};
 }
+
+int groupOfPictures(int framesPerSecond) { return framesPerSecond / 2 > 1 ? framesPerSecond / 2 : 1; }
+
+int segmentPictures(int framesPerSecond) { return 4 * groupOfPictures(framesPerSecond); }
 
 void sayWhy(char* why, int whySize, const char* format, ...) {
   va_list args;
@@ -65,6 +83,12 @@ ExportSink* openExportSink(const char* target, const ExportFormat& format, char*
   }
   sayWhy(why, whySize, "%s: the name must end in .mp4, .mkv or /", target);
   return nullptr;
+}
+
+bool exportFormatAccepted(const char* target, const ExportFormat& format, char* why, int whySize) {
+  const ExportKind kind = exportKindOf(target);
+  if (kind != ExportKind::kMp4 && kind != ExportKind::kMatroska) return true;
+  return videoFormatAccepted(format, why, whySize);
 }
 
 void closeExportSink(ExportSink* sink) { trackedDelete(sink); }

@@ -32,8 +32,8 @@ bool isOurFile(const char* name) {
   return std::strcmp(name, kSoundName) == 0 || std::sscanf(name, "frame-%6u.png%c", &number, &tail) == 1;
 }
 
-// Removes what an earlier, interrupted export left in `folder` (our own
-// files only) and the folder itself; true when it is gone.
+// Removes what an export left in its scratch `folder` (our own files only)
+// and the folder itself; true when it is gone.
 bool removeOurFolder(const char* folder) {
   DIR* dir = opendir(folder);
   if (dir == nullptr) return errno == ENOENT;
@@ -46,6 +46,8 @@ bool removeOurFolder(const char* folder) {
   closedir(dir);
   return rmdir(folder) == 0;
 }
+
+void removeKilledFolder(const char* folder) { removeOurFolder(folder); }
 
 // True when `folder` does not exist or holds nothing.
 bool absentOrEmpty(const char* folder) {
@@ -68,13 +70,12 @@ class FrameFolder final : public ExportSink {
   bool open(const char* target, const ExportFormat& format, char* why, int whySize) {
     format_ = format;
     std::snprintf(finalName_, sizeof finalName_, "%.*s", static_cast<int>(std::strlen(target) - 1), target);
-    temporaryNameFor(target, temporaryName_, sizeof temporaryName_);
     if (!absentOrEmpty(finalName_)) {
       sayWhy(why, whySize, "cannot write %s: the folder is not empty", target);
       return false;
     }
-    removeOurFolder(temporaryName_);
-    if (mkdir(temporaryName_, 0777) != 0) {
+    forEachDeadScratch(target, removeKilledFolder);
+    if (!makeScratch(target, true, temporaryName_, sizeof temporaryName_)) {
       sayWhy(why, whySize, "cannot write %s: %s", target, std::strerror(errno));
       return false;
     }

@@ -6,12 +6,11 @@
 // of picture slots: when the encoder falls behind, the main thread waits
 // for a free slot instead of piling up frames.
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -23,6 +22,7 @@ extern "C" {
 
 #include "core/alloc_tracker.h"
 #include "export/export_local.h"
+#include "export/video_tracks.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int kPictureSlots = 3;
 constexpr int kJobSlots = 16;
 constexpr int kPathSize = 4096;
 constexpr int kWhySize = 512;
-constexpr int kSoundBlockFrames = 4410;  // a job carries at most this much sound; longer spans are split
+constexpr int kSoundBlockFrames = 4800;  // a job carries at most this much sound; longer spans are split
 
 double msSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -62,12 +62,13 @@ class VideoFile final : public ExportSink {
   }
 
  private:
-  bool openVideoEncoder(char* why, int whySize);
-  bool openSoundEncoder(char* why, int whySize);
+  bool openSoundStream(char* why, int whySize);
   void work();
   bool encodePicture(int slot);
   bool encodeSound(const int16_t* samples, int frames);
-  bool sendFrame(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
+  bool writeSamples(const int16_t* samples, int frames);
+  bool sendPicture(AVFrame* frame);
+  bool finishStreams();
   bool fail(const char* what, int code);
   bool push(Job::Kind kind, int slot, const int16_t* sound, int frames);
   void stopWorker();
@@ -77,17 +78,16 @@ class VideoFile final : public ExportSink {
   char finalName_[kPathSize] = {};
   char temporaryName_[kPathSize] = {};
   AVFormatContext* container_ = nullptr;
-  AVCodecContext* video_ = nullptr;
-  AVCodecContext* sound_ = nullptr;
+  AVCodecContext* video_ = nullptr;  // the present segment's encoder
   AVStream* videoStream_ = nullptr;
-  AVStream* soundStream_ = nullptr;
+  AacTrack aac_;                     // a whole export's sound
+  AVStream* samplesStream_ = nullptr;  // a part's sound: plain samples
   SwsContext* converter_ = nullptr;
   AVFrame* picture_ = nullptr;    // the encoder's pixel format
-  AVFrame* soundFrame_ = nullptr; // planar float, one encoder frame
   AVPacket* packet_ = nullptr;
-  int soundFilled_ = 0;           // frames in soundFrame_ so far
   int64_t picturesEncoded_ = 0;
-  int64_t soundFramesEncoded_ = 0;
+  int64_t packetsWritten_ = 0;    // picture packets, counted from the export's first picture
+  int64_t samplesWritten_ = 0;
   bool finished_ = false;
 
   // Between the threads, under lock_.
@@ -103,6 +103,15 @@ class VideoFile final : public ExportSink {
   std::thread worker_;
 };
 
+// A killed run's scratch file, or the scratch folder of its --jobs parts
+// (whose own files only are removed).
+void removeScratchFile(const char* path) {
+  struct stat st {};
+  if (lstat(path, &st) != 0) return;
+  if (S_ISREG(st.st_mode)) std::remove(path);
+  if (S_ISDIR(st.st_mode)) removePartsFolder(path);  // the parts of a killed --jobs export
+}
+
 bool VideoFile::fail(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -116,21 +125,39 @@ bool VideoFile::fail(const char* what, int code) {
 bool VideoFile::open(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize) {
   format_ = format;
   std::snprintf(finalName_, sizeof finalName_, "%s", target);
-  temporaryNameFor(target, temporaryName_, sizeof temporaryName_);
   if (format.width % 2 != 0 || format.height % 2 != 0) {
     sayWhy(why, whySize, "cannot encode %s: H.264 needs an even width and height, not %dx%d", target, format.width,
            format.height);
     return false;
   }
+  forEachDeadScratch(target, removeScratchFile);
+  if (!makeScratch(target, false, temporaryName_, sizeof temporaryName_)) {
+    temporaryName_[0] = '\0';
+    sayWhy(why, whySize, "cannot write %s: %s", target, std::strerror(errno));
+    return false;
+  }
   // The libraries' own chatter would bury the program's one-line messages;
   // every failure is reported by the caller with the library's error text.
   av_log_set_level(AV_LOG_QUIET);
-  const char* muxer = kind == ExportKind::kMp4 ? "mp4" : "matroska";
-  if (avformat_alloc_output_context2(&container_, nullptr, muxer, temporaryName_) < 0 || container_ == nullptr) {
-    sayWhy(why, whySize, "cannot make a %s file", muxer);
+  if (!makeContainer(kind, temporaryName_, &container_)) {
+    sayWhy(why, whySize, "cannot make a %s file", kind == ExportKind::kMp4 ? "mp4" : "matroska");
     return false;
   }
-  if (!openVideoEncoder(why, whySize) || !openSoundEncoder(why, whySize)) return false;
+  const bool globalHeader = (container_->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+  video_ = openPictureEncoder(format_, globalHeader, why, whySize);
+  if (video_ == nullptr) return false;
+  videoStream_ = avformat_new_stream(container_, nullptr);
+  if (videoStream_ == nullptr) {
+    sayWhy(why, whySize, "no memory to encode %s", target);
+    return false;
+  }
+  videoStream_->time_base = video_->time_base;
+  videoStream_->avg_frame_rate = video_->framerate;
+  avcodec_parameters_from_context(videoStream_->codecpar, video_);
+  if (!openSoundStream(why, whySize)) return false;
+  if (format.partLabel != nullptr) av_dict_set(&container_->metadata, kPartTag, format.partLabel, 0);
+  packetsWritten_ = format.firstPicture;
+  samplesWritten_ = format.firstPicture * format.soundRate / format.framesPerSecond;
   const int opened = avio_open(&container_->pb, temporaryName_, AVIO_FLAG_WRITE);
   if (opened < 0) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -138,7 +165,7 @@ bool VideoFile::open(const char* target, ExportKind kind, const ExportFormat& fo
     sayWhy(why, whySize, "cannot write %s: %s", target, text);
     return false;
   }
-  const int header = avformat_write_header(container_, nullptr);
+  const int header = writeContainerHeader(container_, kind, format.frames);
   if (header < 0) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(header, text, sizeof text);
@@ -148,20 +175,15 @@ bool VideoFile::open(const char* target, ExportKind kind, const ExportFormat& fo
   converter_ = sws_getContext(format.width, format.height, AV_PIX_FMT_RGBA, format.width, format.height,
                               AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   picture_ = av_frame_alloc();
-  soundFrame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
-  if (converter_ == nullptr || picture_ == nullptr || soundFrame_ == nullptr || packet_ == nullptr) {
+  if (converter_ == nullptr || picture_ == nullptr || packet_ == nullptr) {
     sayWhy(why, whySize, "no memory to encode %s", target);
     return false;
   }
   picture_->format = AV_PIX_FMT_YUV420P;
   picture_->width = format.width;
   picture_->height = format.height;
-  soundFrame_->format = sound_->sample_fmt;
-  soundFrame_->nb_samples = sound_->frame_size;
-  av_channel_layout_copy(&soundFrame_->ch_layout, &sound_->ch_layout);
-  soundFrame_->sample_rate = sound_->sample_rate;
-  if (av_frame_get_buffer(picture_, 0) < 0 || av_frame_get_buffer(soundFrame_, 0) < 0) {
+  if (av_frame_get_buffer(picture_, 0) < 0) {
     sayWhy(why, whySize, "no memory to encode %s", target);
     return false;
   }
@@ -184,63 +206,22 @@ bool VideoFile::open(const char* target, ExportKind kind, const ExportFormat& fo
   return true;
 }
 
-bool VideoFile::openVideoEncoder(char* why, int whySize) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-  if (codec == nullptr) {
-    sayWhy(why, whySize, "this system's FFmpeg has no H.264 encoder");
+bool VideoFile::openSoundStream(char* why, int whySize) {
+  if (format_.partLabel == nullptr) return aac_.open(container_, format_.soundRate, why, whySize);
+  samplesStream_ = avformat_new_stream(container_, nullptr);
+  if (samplesStream_ == nullptr) {
+    sayWhy(why, whySize, "no memory for the sound stream");
     return false;
   }
-  video_ = avcodec_alloc_context3(codec);
-  video_->width = format_.width;
-  video_->height = format_.height;
-  video_->time_base = AVRational{1, format_.framesPerSecond};
-  video_->framerate = AVRational{format_.framesPerSecond, 1};
-  video_->pix_fmt = AV_PIX_FMT_YUV420P;
-  video_->gop_size = format_.framesPerSecond * 2;  // a key frame every two seconds: easy seeking
-  av_opt_set(video_->priv_data, "preset", "superfast", 0);
-  av_opt_set_double(video_->priv_data, "crf", format_.quality, 0);
-  if ((container_->oformat->flags & AVFMT_GLOBALHEADER) != 0) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  const int opened = avcodec_open2(video_, codec, nullptr);
-  if (opened < 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(opened, text, sizeof text);
-    sayWhy(why, whySize, "the H.264 encoder refused %dx%d at %d frames per second: %s", format_.width, format_.height,
-           format_.framesPerSecond, text);
-    return false;
-  }
-  videoStream_ = avformat_new_stream(container_, nullptr);
-  if (videoStream_ == nullptr) return false;
-  videoStream_->time_base = video_->time_base;
-  videoStream_->avg_frame_rate = video_->framerate;
-  avcodec_parameters_from_context(videoStream_->codecpar, video_);
-  return true;
-}
-
-bool VideoFile::openSoundEncoder(char* why, int whySize) {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-  if (codec == nullptr) {
-    sayWhy(why, whySize, "this system's FFmpeg has no AAC encoder");
-    return false;
-  }
-  sound_ = avcodec_alloc_context3(codec);
-  sound_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-  sound_->sample_rate = format_.soundRate;
-  av_channel_layout_default(&sound_->ch_layout, 2);
-  sound_->bit_rate = 192000;
-  sound_->time_base = AVRational{1, format_.soundRate};
-  if ((container_->oformat->flags & AVFMT_GLOBALHEADER) != 0) sound_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  const int opened = avcodec_open2(sound_, codec, nullptr);
-  if (opened < 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(opened, text, sizeof text);
-    sayWhy(why, whySize, "the AAC encoder refused %d Hz stereo: %s", format_.soundRate, text);
-    return false;
-  }
-  soundStream_ = avformat_new_stream(container_, nullptr);
-  if (soundStream_ == nullptr) return false;
-  soundStream_->time_base = sound_->time_base;
-  avcodec_parameters_from_context(soundStream_->codecpar, sound_);
+  AVCodecParameters* p = samplesStream_->codecpar;
+  p->codec_type = AVMEDIA_TYPE_AUDIO;
+  p->codec_id = AV_CODEC_ID_PCM_S16LE;
+  p->sample_rate = format_.soundRate;
+  av_channel_layout_default(&p->ch_layout, 2);
+  p->bits_per_coded_sample = 16;
+  p->block_align = 4;
+  p->bit_rate = static_cast<int64_t>(format_.soundRate) * 64;
+  samplesStream_->time_base = AVRational{1, format_.soundRate};
   return true;
 }
 
@@ -327,70 +308,106 @@ void VideoFile::work() {
     }
     if (!ok) return;
     if (job.kind == Job::kEnd) {
-      // What the encoders still hold: the last partial sound frame, then
-      // both drained.
-      if (soundFilled_ > 0) {
-        soundFrame_->nb_samples = soundFilled_;
-        if (!sendFrame(sound_, soundStream_, soundFrame_)) return;
-      }
-      if (!sendFrame(video_, videoStream_, nullptr) || !sendFrame(sound_, soundStream_, nullptr)) return;
+      finishStreams();
       return;
     }
   }
 }
 
-bool VideoFile::sendFrame(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+// What the encoders still hold: the sound's last partial frame, then both
+// drained.
+bool VideoFile::finishStreams() {
   const auto start = std::chrono::steady_clock::now();
-  int result = avcodec_send_frame(codec, frame);
-  if (result < 0) return fail("encoding", result);
-  for (;;) {
-    result = avcodec_receive_packet(codec, packet_);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
-    if (result < 0) return fail("encoding", result);
-    av_packet_rescale_ts(packet_, codec->time_base, stream->time_base);
-    packet_->stream_index = stream->index;
-    result = av_interleaved_write_frame(container_, packet_);
-    if (result < 0) return fail("writing", result);
+  if (samplesStream_ == nullptr) {
+    const char* step = "";
+    const int finished = aac_.finish(&step);
+    if (finished < 0) return fail(step, finished);
   }
+  if (!sendPicture(nullptr)) return false;
   const double ms = msSince(start);
   std::lock_guard<std::mutex> hold(lock_);
   costs_.encoding += ms;
   return true;
 }
 
+// Packets come in decode order; their decode times are laid out the same
+// way whichever encoder (segment, part) made them.
+bool VideoFile::sendPicture(AVFrame* frame) {
+  int result = avcodec_send_frame(video_, frame);
+  if (result < 0) return fail("encoding", result);
+  for (;;) {
+    result = avcodec_receive_packet(video_, packet_);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) break;
+    if (result < 0) return fail("encoding", result);
+    packet_->dts = pictureDecodeTime(packetsWritten_++);
+    av_packet_rescale_ts(packet_, video_->time_base, videoStream_->time_base);
+    packet_->stream_index = videoStream_->index;
+    result = av_interleaved_write_frame(container_, packet_);
+    if (result < 0) return fail("writing", result);
+  }
+  return true;
+}
+
 bool VideoFile::encodePicture(int slot) {
   const auto start = std::chrono::steady_clock::now();
+  const int64_t index = format_.firstPicture + picturesEncoded_;
+  if (picturesEncoded_ > 0 && index % segmentPictures(format_.framesPerSecond) == 0) {
+    // A new segment: the encoder so far is drained and a fresh one starts
+    // (the same settings give the same stream headers).
+    if (!sendPicture(nullptr)) return false;
+    avcodec_free_context(&video_);
+    char why[kWhySize] = {};
+    video_ = openPictureEncoder(format_, (container_->oformat->flags & AVFMT_GLOBALHEADER) != 0, why, kWhySize);
+    if (video_ == nullptr) return fail("encoding", AVERROR(ENOMEM));
+  }
   if (av_frame_make_writable(picture_) < 0) return fail("encoding", AVERROR(ENOMEM));
   // GL's rows run bottom-up: start at the last row and step backwards.
   const int stride = format_.width * 4;
   const uint8_t* source[1] = {pictures_[slot] + static_cast<size_t>(stride) * static_cast<size_t>(format_.height - 1)};
   const int sourceStride[1] = {-stride};
   sws_scale(converter_, source, sourceStride, 0, format_.height, picture_->data, picture_->linesize);
-  picture_->pts = picturesEncoded_++;
-  {
-    const double ms = msSince(start);
-    std::lock_guard<std::mutex> hold(lock_);
-    costs_.converting += ms;
-  }
-  return sendFrame(video_, videoStream_, picture_);
+  picture_->pts = index;
+  ++picturesEncoded_;
+  const auto converted = std::chrono::steady_clock::now();
+  const bool sent = sendPicture(picture_);
+  std::lock_guard<std::mutex> hold(lock_);
+  costs_.converting += std::chrono::duration<double, std::milli>(converted - start).count();
+  costs_.encoding += msSince(converted);
+  return sent;
 }
 
 bool VideoFile::encodeSound(const int16_t* samples, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    if (soundFilled_ == 0 && av_frame_make_writable(soundFrame_) < 0) return fail("encoding", AVERROR(ENOMEM));
-    auto* left = reinterpret_cast<float*>(soundFrame_->data[0]);
-    auto* right = reinterpret_cast<float*>(soundFrame_->data[1]);
-    left[soundFilled_] = samples[2 * i] * (1.0f / 32768.0f);
-    right[soundFilled_] = samples[2 * i + 1] * (1.0f / 32768.0f);
-    if (++soundFilled_ < sound_->frame_size) continue;
-    soundFrame_->nb_samples = soundFilled_;
-    soundFrame_->pts = soundFramesEncoded_;
-    soundFramesEncoded_ += soundFilled_;
-    soundFilled_ = 0;
-    if (!sendFrame(sound_, soundStream_, soundFrame_)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = true;
+  if (samplesStream_ != nullptr) {
+    ok = writeSamples(samples, frames);
+  } else {
+    const char* step = "";
+    const int added = aac_.add(samples, frames, &step);
+    if (added < 0) ok = fail(step, added);
   }
-  // The pts of a last partial frame.
-  soundFrame_->pts = soundFramesEncoded_;
+  const double ms = msSince(start);
+  std::lock_guard<std::mutex> hold(lock_);
+  costs_.encoding += ms;
+  return ok;
+}
+
+// A part's sound: the samples as they are, little-endian.
+bool VideoFile::writeSamples(const int16_t* samples, int frames) {
+  if (av_new_packet(packet_, frames * 4) < 0) return fail("writing", AVERROR(ENOMEM));
+  for (int i = 0; i < 2 * frames; ++i) {
+    const auto v = static_cast<uint16_t>(samples[i]);
+    packet_->data[2 * i] = static_cast<uint8_t>(v & 0xff);
+    packet_->data[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  packet_->pts = packet_->dts = samplesWritten_;
+  packet_->duration = frames;
+  packet_->flags |= AV_PKT_FLAG_KEY;
+  samplesWritten_ += frames;
+  av_packet_rescale_ts(packet_, AVRational{1, format_.soundRate}, samplesStream_->time_base);
+  packet_->stream_index = samplesStream_->index;
+  const int result = av_interleaved_write_frame(container_, packet_);
+  if (result < 0) return fail("writing", result);
   return true;
 }
 
@@ -411,10 +428,8 @@ VideoFile::~VideoFile() {
   if (!finished_) abandon();
   sws_freeContext(converter_);
   av_frame_free(&picture_);
-  av_frame_free(&soundFrame_);
   av_packet_free(&packet_);
   avcodec_free_context(&video_);
-  avcodec_free_context(&sound_);
   if (container_ != nullptr) {
     if (container_->pb != nullptr) avio_closep(&container_->pb);
     avformat_free_context(container_);
@@ -426,6 +441,16 @@ VideoFile::~VideoFile() {
 }
 
 }  // namespace
+
+bool videoFormatAccepted(const ExportFormat& format, char* why, int whySize) {
+  // An odd size is refused by the sink's own open, with the file's name.
+  if (format.width % 2 != 0 || format.height % 2 != 0) return true;
+  av_log_set_level(AV_LOG_QUIET);
+  AVCodecContext* encoder = openPictureEncoder(format, true, why, whySize);
+  const bool accepted = encoder != nullptr;
+  avcodec_free_context(&encoder);
+  return accepted;
+}
 
 ExportSink* openVideoFile(const char* target, ExportKind kind, const ExportFormat& format, char* why, int whySize) {
   auto* file = TRACKED_NEW(VideoFile);

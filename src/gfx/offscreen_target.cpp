@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "core/alloc_tracker.h"
 #include "gfx/gl_extensions.h"
@@ -151,4 +152,17 @@ const unsigned char* collectLastOffscreenFrame(OffscreenTarget* t) {
   const unsigned char* pixels = mapRead(t, last);
   t->reads = 0;
   return pixels;
+}
+
+bool setOffscreenDrawing(OffscreenTarget* target, OffscreenDrawing drawing) {
+  if (target == nullptr) return false;
+  glDrawBuffer(drawing == OffscreenDrawing::kDepthOnly ? GL_NONE : GL_COLOR_ATTACHMENT0);
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0;
+  const bool discards = version != nullptr && std::sscanf(version, "%d", &major) == 1 && major >= 3;
+  if (discards && drawing == OffscreenDrawing::kNothing)
+    glEnable(GL_RASTERIZER_DISCARD);
+  else if (discards)
+    glDisable(GL_RASTERIZER_DISCARD);
+  return discards || drawing != OffscreenDrawing::kNothing;
 }

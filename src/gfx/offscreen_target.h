@@ -29,6 +29,15 @@ void destroyOffscreenTarget(OffscreenTarget* target);
 // before it (null on the first call): RGBA, 4 bytes a pixel, rows bottom-up
 // without padding. They stay valid until the next call.
 const unsigned char* readOffscreenFrame(OffscreenTarget* target);
+// Drawing that reaches fewer pixels, for bringing a show forward at a
+// fraction of a frame's cost, its state and all. kDepthOnly draws the
+// depth (and stencil) as usual but no colour, for frames whose depth is
+// read back; kNothing throws primitives and clears away once their
+// vertices are done (the GL's rasterizer discard). No frame read may be
+// started meanwhile. False when this GL cannot (kNothing before 3.0); the
+// frames are then drawn as usual.
+enum class OffscreenDrawing { kAll, kDepthOnly, kNothing };
+bool setOffscreenDrawing(OffscreenTarget* target, OffscreenDrawing drawing);
 // The pixels of the last frame whose read was started (null when none is
 // pending); the end of a run collects its last frame with this.
 const unsigned char* collectLastOffscreenFrame(OffscreenTarget* target);

@@ -115,7 +115,16 @@ void demoInit() {
   GL_ERROR_CHECK();
 }
 
-void demoFrame() {
+namespace {
+
+bool layoutHasFlares(const Layout& layout) {
+  if (layout.mainLayer.flares != nullptr) return true;
+  for (int k = 0; k < layout.textureLayerCount; ++k)
+    if (layout.textureLayers[k].flares != nullptr) return true;
+  return false;
+}
+
+void playFrame(void (*reach)(FrameReach reach, void* context), void* context) {
   if (g_playing == 0) return;
   musicService();
   const float before = g_clock.frame;
@@ -132,13 +141,22 @@ void demoFrame() {
   if (musicClocked()) musicPlayUntil(static_cast<double>(g_framesShown) * g_run.fixedStepFrames / FRAMES_PER_SECOND);
   int layoutIndex = 0, offset = 0;
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
+  if (reach != nullptr)
+    reach(layoutHasFlares(*g_layouts[layoutIndex]) ? FrameReach::kDepthOnly : FrameReach::kNothing, context);
   renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
   overlayDraw(g_runTime);
   drawFrameLine(frameStatsLastMs(), g_timeline.layouts[layoutIndex].name);
   takeDueShots(g_runTime);
   g_driver->swapBuffers();
+  if (reach != nullptr) reach(FrameReach::kAll, context);
   frameStatsRecord(layoutIndex);
 }
+
+}  // namespace
+
+void demoFrame() { playFrame(nullptr, nullptr); }
+
+void demoFrameAhead(void (*reach)(FrameReach reach, void* context), void* context) { playFrame(reach, context); }
 
 void demoShutdown() {
   GL_ERROR_CHECK();

@@ -10,6 +10,14 @@
 
 void demoInit();
 void demoFrame();
+// One frame as demoFrame plays it, for bringing the show forward to where
+// an export's part begins: `reach(kNothing or kDepthOnly, context)` is
+// called before the layout is drawn and `reach(kAll, context)` after it.
+// A layout's pixels feed no later frame, except the depth where a lens
+// flare stands (a flare fades in and out by it): a layout with flares is
+// drawn depth only, any other not at all.
+enum class FrameReach { kAll, kDepthOnly, kNothing };
+void demoFrameAhead(void (*reach)(FrameReach reach, void* context), void* context);
 void demoShutdown();
 // Timeline time of the frame rendered last, in frames; it goes back to 0
 // where a show without an end line loops.

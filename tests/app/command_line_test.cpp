@@ -142,6 +142,19 @@ TEST(CommandLineTest, AnExportRunsOffscreenWithOneFixedStepPerVideoFrame) {
   EXPECT_EQ(cl.exporting.framesPerSecond, 60);
   EXPECT_EQ(cl.run.maxFrames, -1) << "the show's own end";
   EXPECT_EQ(parse({"--export", "s.mp4", "--frames", "12"}).run.maxFrames, 12);
+  cl = parse({"--export", "p.mkv", "--part", "2/5"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.exporting.part, 2);
+  EXPECT_EQ(cl.exporting.parts, 5);
+  EXPECT_EQ(parse({"--export", "s.mp4", "--jobs", "0"}).exporting.jobs, 0) << "one per core";
+}
+
+TEST(CommandLineTest, AJoinTakesTheRestOfTheLineAsParts) {
+  const CommandLine cl = parse({"-C", "show", "--join", "all.mp4", "p-1.mkv", "--p-2.mkv"});
+  ASSERT_EQ(cl.action, CommandLine::Action::Run) << cl.error;
+  EXPECT_EQ(cl.joining.target, "all.mp4");
+  EXPECT_EQ(cl.joining.parts, (std::vector<std::string>{"p-1.mkv", "--p-2.mkv"}));
+  EXPECT_EQ(cl.directory, "show");
 }
 
 // The line a user sees for mistakes that once crashed the parser (a camera
@@ -171,6 +184,30 @@ TEST(CommandLineTest, ErrorsSayWhatWasWrong) {
       {{"--export", "show"}, "--export show: the name must end in .mp4, .mkv or / (a folder of frames)"},
       {{"--export", "s.mp4", "--size", "8x8"}, "bad value for --size: '8x8'"},
       {{"--export", "s.mp4", "--size", "1280x"}, "bad value for --size: '1280x'"},
+      // Numbers past the integer's range are refused, not wrapped round
+      // (2^32 + 320 once read as 320).
+      {{"--export", "s.mp4", "--size", "4294967616x240"}, "bad value for --size: '4294967616x240'"},
+      {{"--export", "s.mp4", "--size", "320x4294967536"}, "bad value for --size: '320x4294967536'"},
+      {{"--export", "s.mp4", "--size", "-320x240"}, "bad value for --size: '-320x240'"},
+      {{"--export", "s.mp4", "--size", "320x240 "}, "bad value for --size: '320x240 '"},
+      {{"--mode", "4294967936x480"}, "bad value for --mode: '4294967936x480'"},
+      {{"--frames", "4294967299"}, "bad value for --frames: '4294967299'"},
+      {{"--export", "s.mp4", "--fps", "4294967326"}, "bad value for --fps: '4294967326'"},
+      {{"--export", "s.mp4", "--crf", "-4294967276"}, "bad value for --crf: '-4294967276'"},
+      {{"--export", "s.mp4", "--frames", "0"}, "nothing to export: --frames 0"},
+      {{"--export", "p.mkv", "--part", "0/3"}, "bad value for --part: '0/3'"},
+      {{"--export", "p.mkv", "--part", "3/2"}, "bad value for --part: '3/2'"},
+      {{"--export", "p.mkv", "--part", "-1/2"}, "bad value for --part: '-1/2'"},
+      {{"--export", "p.mkv", "--part", "1/4294967298"}, "bad value for --part: '1/4294967298'"},
+      {{"--export", "p.mkv", "--part", "1/2/3"}, "bad value for --part: '1/2/3'"},
+      {{"--part", "1/2"}, "--part needs --export"},
+      {{"--export", "p.mp4", "--part", "1/2"}, "--part 1/2 writes a Matroska part: the name must end in .mkv"},
+      {{"--export", "f/", "--part", "1/2"}, "--part and --jobs make video files; a folder of frames is written by one process"},
+      {{"--export", "s.mp4", "--jobs", "2", "--part", "1/2"}, "give --part or --jobs, not both"},
+      {{"--export", "s.mp4", "--jobs", "-1"}, "bad value for --jobs: '-1'"},
+      {{"--join", "out.avi", "a.mkv"}, "--join out.avi: the name must end in .mp4 or .mkv"},
+      {{"--join", "out.mp4"}, "--join out.mp4 needs the part files"},
+      {{"--export", "s.mp4", "--join", "out.mp4", "a.mkv"}, "give --export or --join, not both"},
       {{"--export", "s.mp4", "--fps", "5"}, "bad value for --fps: '5'"},
       {{"--export", "s.mp4", "--crf", "52"}, "bad value for --crf: '52'"},
       {{"--export", "s.mp4", "--duration", "0"}, "bad value for --duration: '0'"},

@@ -2,10 +2,12 @@
 // Whole exports of small shows: the file holds the show's pictures and
 // music, at the size and rate asked, ends where the show ends, repeats
 // exactly, and fails with one clear line and nothing left behind.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,16 @@ namespace {
 bool exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+// Whether a scratch file or folder of an export is left in the current
+// folder.
+bool scratchLeft() {
+  DIR* folder = opendir(".");
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) found = found || std::strstr(entry->d_name, ".partial") != nullptr;
+  closedir(folder);
+  return found;
 }
 
 // A PNG as RGB rows, top first.
@@ -56,7 +68,7 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("frame 60/60 (100%), 2.0 s of video"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("exported 60 frames (2.0 s of video)"), std::string::npos) << run.err;
-  EXPECT_FALSE(exists("show.mp4.partial"));
+  EXPECT_FALSE(scratchLeft());
   const VideoProbe video = probeVideo("show.mp4");
   ASSERT_TRUE(video.opened) << video.error;
   EXPECT_EQ(video.videoStreams, 1);
@@ -70,7 +82,8 @@ TEST_F(ExportRunTest, AVideoFileHoldsTheShowsPicturesAndMusicAtTheRateAsked) {
   EXPECT_EQ(video.soundStart, 0.0);
   EXPECT_EQ(video.soundStreams, 1);
   EXPECT_EQ(video.soundCodec, "aac");
-  EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 44100, 2.0, 2048.0 / 44100);
+  EXPECT_EQ(video.soundRate, 48000);
+  EXPECT_NEAR(static_cast<double>(video.sound.size()) / 2 / 48000, 2.0, 2048.0 / 48000);
   EXPECT_GT(loudness(video.sound), 0.01) << "the tunes are heard";
   // Video frame 30 shows show frame 800 + 30 * 33 / 30 = 833: a shot of it
   // from a live run looks the same within the codec's error.
@@ -106,7 +119,7 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   }
   EXPECT_FALSE(exists("frames/frame-000005.png"));
   const std::string wav = readWholeFile("frames/music.wav");
-  EXPECT_EQ(wav.size(), 44u + 5 * 1764 * 4) << "a 25th of a second per frame, 16-bit stereo";
+  EXPECT_EQ(wav.size(), 44u + 5 * 1920 * 4) << "a 25th of a second per frame at 48 kHz, 16-bit stereo";
   // The RIFF and data sizes a strict reader goes by, and the music decoded.
   auto u32 = [&wav](size_t at) {
     uint32_t v = 0;
@@ -117,9 +130,9 @@ TEST_F(ExportRunTest, AFolderExportHoldsOnePicturePerFrameAndTheMusic) {
   EXPECT_EQ(u32(40), wav.size() - 44);
   const VideoProbe music = probeVideo("frames/music.wav");
   ASSERT_TRUE(music.opened) << music.error;
-  EXPECT_EQ(music.soundRate, 44100);
+  EXPECT_EQ(music.soundRate, 48000);
   EXPECT_EQ(music.soundChannels, 2);
-  EXPECT_EQ(music.sound.size(), 5u * 1764 * 2);
+  EXPECT_EQ(music.sound.size(), 5u * 1920 * 2);
   EXPECT_GT(loudness(music.sound), 0.01) << "the tunes are heard";
 }
 
@@ -203,6 +216,12 @@ TEST_F(ExportRunTest, FailuresSayWhyWithTheirStatusAndLeaveNothing) {
       {{"--export", "s.mp4", "--size", "10x10"}, 2, "vexmont: bad value for --size: '10x10'", "s.mp4"},
       {{"--export", "s.mp4", "--size", "60000x16"}, 2, "vexmont: cannot export at 60000x16: the size is larger than",
        "s.mp4"},
+      {{"--export", "s.mp4", "--size", "4294967616x240"}, 2, "vexmont: bad value for --size: '4294967616x240'", "s.mp4"},
+      // Asked before anything is loaded or drawn (status 2): once, the
+      // show was loaded and a picture of 1 GB made first.
+      {{"--export", "s.mp4", "--size", "16384x16384", "--frames", "2"}, 2,
+       "vexmont: the H.264 encoder refused 16384x16384 at 60 frames per second", "s.mp4"},
+      {{"--export", "s.mp4", "--frames", "0"}, 2, "vexmont: nothing to export: --frames 0", "s.mp4"},
       {{"--export", "odd.mp4", "--size", "321x240", "--frames", "2"}, 1,
        "vexmont: cannot encode " + dir.path() + "/odd.mp4: H.264 needs an even width and height, not 321x240",
        "odd.mp4"},
@@ -217,7 +236,29 @@ TEST_F(ExportRunTest, FailuresSayWhyWithTheirStatusAndLeaveNothing) {
     EXPECT_EQ(run.err.find(c.error), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_FALSE(exists(c.left)) << c.left;
-    EXPECT_FALSE(exists(std::string(c.left) + ".partial")) << c.left;
+    EXPECT_FALSE(scratchLeft()) << c.left;
+  }
+}
+
+// A start at or past the show's end has nothing to export: refused as a
+// mistake in the command (status 2), not written as an empty video.
+TEST_F(ExportRunTest, AStartPastTheShowsEndIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{"--start", "100000000"}, "100000000"},
+      {{"--start", "100000000", "--frames", "5"}, "100000000"},
+      {{"--start", "2001", "--duration", "1"}, "2001"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--export", "late.mkv", "--size", "64x48"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = runVexmont(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "vexmont: nothing to export: the show ends at frame 2001, before the start frame " + c.start +
+                           "\n");
+    EXPECT_FALSE(exists("late.mkv"));
   }
 }
 

@@ -106,19 +106,21 @@ TEST(ClockedMusic, MovesOnlyAsFarAsTheShowSaysAndHandsEverySpanOn) {
   setMusicSink(receive, &received);
   musicStart();
   EXPECT_EQ(received.frames, 0);
-  // Thirty frames of a 30 fps export: 1470 sound frames each, 44100 in all.
+  // Thirty frames of a 30 fps export at the clocked rate (48 kHz, what a
+  // video file carries): 1600 sound frames each, 48000 in all.
+  EXPECT_EQ(musicRate(), 48000);
   for (int k = 1; k <= 30; ++k) musicPlayUntil(k / 30.0);
-  EXPECT_EQ(received.frames, 44100);
+  EXPECT_EQ(received.frames, 48000);
   EXPECT_EQ(received.calls, 30);
   musicPlayUntil(0.5);
-  EXPECT_EQ(received.frames, 44100) << "the music never goes back";
+  EXPECT_EQ(received.frames, 48000) << "the music never goes back";
   // A 33 fps step is not a whole number of sound frames: the spans round
   // to the nearest frame of the running total, so nothing drifts.
   for (int k = 34; k <= 66; ++k) musicPlayUntil(k / 33.0);
-  EXPECT_EQ(received.frames, 88200);
+  EXPECT_EQ(received.frames, 96000);
   musicPlayUntil(3.0);
   EXPECT_EQ(received.largest, kClockedBlockFrames) << "long spans come in blocks";
-  EXPECT_EQ(received.frames, 3 * 44100);
+  EXPECT_EQ(received.frames, 3 * 48000);
   const float level = musicLevel();
   EXPECT_GE(level, 0.0f);
   EXPECT_EQ(musicLevel(), level) << "the meters do not move with the wall clock";

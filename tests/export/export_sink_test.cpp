@@ -4,11 +4,15 @@
 // WAV, and a failure of any kind leaves nothing under the final name.
 #include "export/export_sink.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,10 +26,22 @@
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48;
+constexpr int kRate = 48000;
 
 bool exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+// What the current folder holds, in name order.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  DIR* folder = opendir(".");
+  while (const dirent* entry = readdir(folder))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  closedir(folder);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Frame `k`: a bar that moves with k over a background whose colour also
@@ -56,13 +72,13 @@ std::vector<uint8_t> rgbTopDown(const std::vector<unsigned char>& rgba) {
 constexpr double kLeftLevel = 16000.0 / 32768.0;
 
 // Frame `i` of a tone of `hz`, as the left channel's float sample.
-double toneAt(long long i, double hz) { return kLeftLevel * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0); }
+double toneAt(long long i, double hz) { return kLeftLevel * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kRate); }
 
 // `frames` stereo frames of a tone (440 Hz unless told), left loud, right quiet.
 std::vector<int16_t> toneOf(int frames, long long first, double hz = 440.0) {
   std::vector<int16_t> samples(frames * 2);
   for (int i = 0; i < frames; ++i) {
-    const double v = std::sin(2.0 * M_PI * hz * static_cast<double>(first + i) / 44100.0);
+    const double v = std::sin(2.0 * M_PI * hz * static_cast<double>(first + i) / kRate);
     samples[2 * i] = static_cast<int16_t>(16000 * v);
     samples[2 * i + 1] = static_cast<int16_t>(4000 * v);
   }
@@ -74,23 +90,25 @@ double decodedLeft(const VideoProbe& probe, long long i) {
   return i >= 0 && 2 * i < static_cast<long long>(probe.sound.size()) ? probe.sound[2 * static_cast<size_t>(i)] : 0.0;
 }
 
-// Where a tone of `hz` that began at frame 0 begins in the decoded left
-// channel: the encoder's priming that the container left in front of it.
-// The silence before the tone is compared too, so that a delay by whole
-// periods of the tone does not match as well.
-int toneDelay(const VideoProbe& probe, double hz) {
-  int best = 0;
-  double bestError = -1.0;
-  for (int delay = 0; delay <= 4096; ++delay) {
+// The encoder's priming frame stands in for the sound's first 1024 frames
+// (no edit list cuts it), so the decoded sound lines up with what was
+// handed over from there on. The worst RMS error of the decoded left
+// channel against a tone of `hz` from frame 0, over stretches of 256 frames
+// in [from, to), after the frame that rings with the tone's sudden start.
+double worstToneError(const VideoProbe& probe, double hz, int from, int to) {
+  double worst = 0.0;
+  for (int w = from; w + 256 <= to; w += 128) {
     double error = 0.0;
-    for (int i = -512; i < 2048; ++i) {
-      const double d = decodedLeft(probe, delay + i) - (i < 0 ? 0.0 : toneAt(i, hz));
+    for (int i = w; i < w + 256; ++i) {
+      const double d = decodedLeft(probe, i) - toneAt(i, hz);
       error += d * d;
     }
-    if (bestError < 0.0 || error < bestError) best = delay, bestError = error;
+    worst = std::max(worst, std::sqrt(error / 256));
   }
-  return best;
+  return worst;
 }
+
+constexpr int kPrimed = 1024;
 
 ExportFormat smallFormat(int fps = 30) {
   ExportFormat f;
@@ -102,7 +120,7 @@ ExportFormat smallFormat(int fps = 30) {
 
 // Writes `frames` pictures with a frame's sound each; true when finished.
 bool writeShow(ExportSink* sink, int frames, int fps) {
-  const int span = 44100 / fps;
+  const int span = kRate / fps;
   for (int k = 0; k < frames; ++k) {
     const std::vector<int16_t> sound = toneOf(span, static_cast<long long>(k) * span);
     if (!sink->addSound(sound.data(), span)) return false;
@@ -136,7 +154,7 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
     ASSERT_NE(sink, nullptr) << why;
     ASSERT_TRUE(writeShow(sink, 30, 30)) << sink->error();
     closeExportSink(sink);
-    EXPECT_FALSE(exists(std::string(name) + ".partial")) << name;
+    for (const std::string& left : namesHere()) EXPECT_EQ(left.find(".partial"), std::string::npos) << left;
     const VideoProbe probe = probeVideo(name);
     ASSERT_TRUE(probe.opened) << probe.error;
     EXPECT_EQ(probe.videoStreams, 1) << name;
@@ -151,10 +169,10 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
       EXPECT_LT(meanDifference(probe.pictures[k], rgbTopDown(pictureOf(k))), 4.0) << name << " frame " << k;
     EXPECT_GT(meanDifference(probe.pictures[3], rgbTopDown(pictureOf(4))), 10.0) << "the frames are told apart";
     // One second of sound; the encoder adds at most two frames of priming.
-    EXPECT_EQ(probe.soundRate, 44100);
+    EXPECT_EQ(probe.soundRate, kRate);
     EXPECT_EQ(probe.soundChannels, 2);
-    const double seconds = static_cast<double>(probe.sound.size()) / 2 / 44100;
-    EXPECT_NEAR(seconds, 1.0, 2048.0 / 44100) << name;
+    const double seconds = static_cast<double>(probe.sound.size()) / 2 / kRate;
+    EXPECT_NEAR(seconds, 1.0, 2048.0 / kRate) << name;
     double left = 0.0, right = 0.0;
     for (size_t i = 0; i + 1 < probe.sound.size(); i += 2) {
       left += std::fabs(probe.sound[i]);
@@ -165,11 +183,9 @@ TEST_F(ExportSinkTest, AVideoFileDecodesToThePicturesAndSoundItWasGiven) {
   }
 }
 
-// The first picture shows at 0 and the sound starts with it. An MP4 cuts
-// what the sound encoder primes by its edit list, so both streams start at
-// 0; Matroska keeps the priming in front of the sound, which starts at 0,
-// and moves the pictures behind it by as much. Either way the first
-// picture and the tone's first frame play at the same moment.
+// The first picture shows at 0 and the sound starts with it: both streams
+// start at 0 in either container, and the first picture and the tone's
+// first frame play at the same moment.
 TEST_F(ExportSinkTest, BothStreamsStartTogetherWithTheFirstPictureAtZero) {
   for (const char* name : {"show.mp4", "show.mkv"}) {
     SCOPED_TRACE(name);
@@ -181,13 +197,11 @@ TEST_F(ExportSinkTest, BothStreamsStartTogetherWithTheFirstPictureAtZero) {
     ASSERT_TRUE(probe.opened) << probe.error;
     EXPECT_EQ(probe.soundStart, 0.0);
     EXPECT_EQ(probe.firstSoundTime, 0.0);
-    EXPECT_EQ(probe.firstPictureTime, probe.videoStart);
-    if (exportKindOf(name) == ExportKind::kMp4) {
-      EXPECT_EQ(probe.videoStart, 0.0);
-      EXPECT_LE(toneDelay(probe, 440.0), 1);
-    }
-    const double toneStart = probe.firstSoundTime + toneDelay(probe, 440.0) / 44100.0;
-    EXPECT_NEAR(probe.firstPictureTime, toneStart, 0.001) << "the pictures against the sound";
+    EXPECT_EQ(probe.videoStart, 0.0);
+    EXPECT_EQ(probe.firstPictureTime, 0.0);
+    // The tone plays with the pictures: shifted by a millisecond (48
+    // frames) it would be off by far more than the codec's error.
+    EXPECT_LT(worstToneError(probe, 440.0, 2 * kPrimed, 4 * kPrimed), 0.04) << "the pictures against the sound";
   }
 }
 
@@ -209,22 +223,107 @@ TEST_F(ExportSinkTest, ALongSpanOfSoundDecodesAsOneContinuousTone) {
     closeExportSink(sink);
     const VideoProbe probe = probeVideo(name);
     ASSERT_TRUE(probe.opened) << probe.error;
-    const int delay = toneDelay(probe, kHz);
     // The encoder pads the last frame it encodes to its 1024 frames.
-    const long long decoded = static_cast<long long>(probe.sound.size() / 2) - delay;
+    const long long decoded = static_cast<long long>(probe.sound.size() / 2);
     EXPECT_GE(decoded, kFrames);
     EXPECT_LT(decoded, kFrames + 1024);
     // The codec's error in every stretch of 256 frames stays far below the
-    // tone's level of 0.49, after the encoder's first frame of 1024 (which
-    // rings with the tone's sudden start whoever encodes it).
-    for (int w = 1024; w + 256 <= kFrames; w += 128) {
-      double error = 0.0;
-      for (int i = w; i < w + 256; ++i) {
-        const double d = decodedLeft(probe, delay + i) - toneAt(i, kHz);
-        error += d * d;
-      }
-      ASSERT_LT(std::sqrt(error / 256), 0.04) << "frames " << w << " to " << w + 256;
+    // tone's level of 0.49.
+    EXPECT_LT(worstToneError(probe, kHz, 2 * kPrimed, kFrames), 0.04);
+  }
+}
+
+// What video sites ask of an upload, read back through FFmpeg: the index
+// before the media data and no edit list, H.264 High 4:2:0 progressive,
+// a closed group of pictures of half the frame rate with two B-frames,
+// AAC-LC at 48 kHz, both streams starting at 0. 75 frames cross the first
+// encoder segment's end (60 pictures at 30 frames a second).
+TEST_F(ExportSinkTest, AVideoFileIsReadyToPublish) {
+  for (const char* name : {"show.mp4", "show.mkv"}) {
+    ExportFormat format = smallFormat();
+    format.frames = 75;
+    ExportSink* sink = openExportSink(name, format, why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 75, 30)) << sink->error();
+    closeExportSink(sink);
+    const VideoProbe probe = probeVideo(name);
+    ASSERT_TRUE(probe.opened) << probe.error;
+    if (std::string(name) == "show.mp4") {
+      EXPECT_EQ(probe.topBoxes, (std::vector<std::string>{"ftyp", "moov", "free", "mdat"}));
+      EXPECT_FALSE(probe.editList);
+    } else {
+      EXPECT_TRUE(probe.cuesBeforeClusters);
     }
+    EXPECT_EQ(probe.videoProfile, "High") << name;
+    EXPECT_EQ(probe.pixelFormat, "yuv420p") << name;
+    EXPECT_TRUE(probe.progressive) << name;
+    ASSERT_EQ(probe.pictureTypes.size(), 75u) << name;
+    for (size_t k = 0; k < probe.pictureTypes.size(); ++k)
+      EXPECT_EQ(probe.pictureTypes[k] == 'I', k % 15 == 0) << name << " picture " << k << ": " << probe.pictureTypes;
+    EXPECT_EQ(probe.keyPackets, (std::vector<int>{0, 15, 30, 45, 60})) << name;
+    EXPECT_NE(probe.pictureTypes.find("PBBP"), std::string::npos) << probe.pictureTypes;
+    EXPECT_EQ(probe.pictureTypes.find("BBB"), std::string::npos) << probe.pictureTypes;
+    EXPECT_EQ(probe.soundProfile, "LC") << name;
+    EXPECT_EQ(probe.soundRate, 48000) << name;
+    EXPECT_DOUBLE_EQ(probe.videoStart, 0.0) << name;
+    EXPECT_DOUBLE_EQ(probe.soundStart, 0.0) << name;
+    EXPECT_NEAR(static_cast<double>(probe.sound.size()) / 2 / kRate, 2.5, 1024.0 / kRate) << name;
+  }
+}
+
+// A part that starts later spends time bringing the show to its first
+// picture (about a quarter of a picture's cost per picture before it), so
+// later parts get fewer segments: the parts cover the export in whole
+// segments, each at least one, and the longest part's cost (its pre-roll
+// included) is lower than with equal parts.
+TEST(PartRangeTest, PartsCoverTheExportInWholeSegmentsBalancedForThePreRoll) {
+  const struct {
+    long total;
+    int fps, parts;
+  } cases[] = {{100, 10, 3}, {900, 30, 8}, {900, 30, 4}, {900, 30, 2}, {95, 10, 5}, {18000, 60, 16}, {40, 10, 2},
+               {400, 10, 16}, {400, 10, 20}};
+  for (const auto& c : cases) {
+    const long segment = segmentPictures(c.fps);
+    long next = 0, longest = 0;
+    double worst = 0.0, worstEven = 0.0;
+    for (int k = 1; k <= c.parts; ++k) {
+      long first = -1, end = -1;
+      ASSERT_TRUE(partRange(c.total, c.fps, k, c.parts, &first, &end)) << c.total << " part " << k;
+      EXPECT_EQ(first, next) << c.total << " part " << k;
+      EXPECT_GT(end, first);
+      EXPECT_TRUE(end % segment == 0 || end == c.total) << end;
+      if (k > 1) EXPECT_LE(end - first, longest) << "a later part is no longer";
+      longest = end - first;
+      worst = std::max(worst, 0.25 * first + (end - first));
+      const long segments = (c.total + segment - 1) / segment;
+      const long evenFirst = (k - 1) * segments / c.parts * segment;
+      const long evenEnd = std::min(c.total, k * segments / c.parts * segment);
+      worstEven = std::max(worstEven, 0.25 * evenFirst + (evenEnd - evenFirst));
+      next = end;
+    }
+    EXPECT_EQ(next, c.total);
+    EXPECT_LE(worst, worstEven) << c.total << " in " << c.parts;
+  }
+  long first = 0, end = 0;
+  EXPECT_TRUE(partRange(100, 10, 1, 3, &first, &end));
+  EXPECT_EQ(end, 40) << "100 pictures in three: 40, 40 and 20";
+  EXPECT_FALSE(partRange(40, 10, 3, 3, &first, &end)) << "two segments, three parts";
+  EXPECT_FALSE(partRange(40, 10, 0, 2, &first, &end));
+}
+
+TEST(PeakRateTest, TheCapGrowsWithTheSizeAndTheFrameRate) {
+  const struct {
+    int width, height, fps;
+    int maxKbits;
+  } cases[] = {
+      {320, 240, 30, 1000},    {640, 360, 60, 1500},     {854, 480, 30, 2500},    {1280, 720, 30, 5000},
+      {1280, 720, 60, 7500},   {1920, 1080, 30, 8000},   {1920, 1080, 60, 12000}, {2560, 1440, 30, 16000},
+      {3840, 2160, 60, 68000}, {7680, 4320, 30, 45000},
+  };
+  for (const auto& c : cases) {
+    const PeakRate peak = peakRateFor(c.width, c.height, c.fps);
+    EXPECT_EQ(peak.maxKbits, c.maxKbits) << c.width << "x" << c.height << "@" << c.fps;
+    EXPECT_EQ(peak.bufferKbits, 2 * c.maxKbits);
   }
 }
 
@@ -233,7 +332,7 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
   ASSERT_NE(sink, nullptr) << why;
   ASSERT_TRUE(writeShow(sink, 5, 25)) << sink->error();
   closeExportSink(sink);
-  EXPECT_FALSE(exists("frames.partial"));
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"frames"}) << "no scratch folder left";
   for (int k = 0; k < 5; ++k) {
     char name[64];
     std::snprintf(name, sizeof name, "frames/frame-%06d.png", k);
@@ -250,7 +349,7 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
   }
   EXPECT_FALSE(exists("frames/frame-000005.png"));
   const std::string wav = readWholeFile("frames/music.wav");
-  ASSERT_EQ(wav.size(), 44u + 5 * 1764 * 4);
+  ASSERT_EQ(wav.size(), 44u + 5 * 1920 * 4);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   auto u32 = [&wav](size_t at) {
@@ -259,8 +358,8 @@ TEST_F(ExportSinkTest, AFrameFolderHoldsNumberedPicturesAndOneWav) {
            static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 3])) << 24;
   };
   EXPECT_EQ(u32(4), wav.size() - 8);
-  EXPECT_EQ(u32(24), 44100u);
-  EXPECT_EQ(u32(40), 5u * 1764 * 4);
+  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(u32(40), 5u * 1920 * 4);
   EXPECT_EQ(wav[22], 2) << "stereo";
   EXPECT_EQ(wav[34], 16) << "16-bit";
 }
@@ -293,7 +392,7 @@ TEST_F(ExportSinkTest, WhatCannotBeOpenedSaysWhyAndLeavesNothing) {
     EXPECT_STREQ(why, c.why);
   }
   EXPECT_FALSE(exists("odd.mp4"));
-  EXPECT_FALSE(exists("odd.mp4.partial"));
+  EXPECT_EQ(namesHere(), (std::vector<std::string>{"full", "full.mp4", "plain"})) << "no scratch file left";
   EXPECT_EQ(readWholeFile("full/keep.txt"), "mine");
 }
 
@@ -304,8 +403,7 @@ TEST_F(ExportSinkTest, AnExportClosedBeforeItsEndLeavesNothing) {
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(sink->addPicture(pictureOf(k).data()));
     closeExportSink(sink);
   }
-  for (const char* left : {"show.mp4", "show.mp4.partial", "frames", "frames.partial"})
-    EXPECT_FALSE(exists(left)) << left;
+  EXPECT_TRUE(namesHere().empty());
 }
 
 // A full disk, made by a file-size limit: the writes fail with EFBIG.
@@ -328,20 +426,93 @@ TEST_F(ExportSinkTest, AFullDiskFailsTheExportWithItsReasonAndLeavesNothing) {
     EXPECT_EQ(error.find("writing "), 0u) << error;
   }
   signal(SIGXFSZ, SIG_DFL);
-  for (const char* left : {"show.mkv", "show.mkv.partial", "frames", "frames.partial"})
-    EXPECT_FALSE(exists(left)) << left;
+  EXPECT_TRUE(namesHere().empty());
 }
 
-TEST_F(ExportSinkTest, AnInterruptedFolderOfAnEarlierRunIsReplaced) {
-  mkdir("frames.partial", 0755);
-  writeWholeFile("frames.partial/frame-000000.png", "old");
-  writeWholeFile("frames.partial/music.wav", "old");
-  ExportSink* sink = openExportSink("frames/", smallFormat(), why, sizeof why);
-  ASSERT_NE(sink, nullptr) << why;
-  ASSERT_TRUE(writeShow(sink, 1, 30)) << sink->error();
-  closeExportSink(sink);
+// What a killed run of this machine left beside the name (a scratch name
+// with its host and process), cleaned by the next export to that name;
+// a live run's scratch and the user's own files are left alone.
+std::string scratchOf(const std::string& name, pid_t pid) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return name + ".partial-" + host + "-" + std::to_string(pid) + "-a1b2c3";
+}
+
+pid_t deadProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(ExportSinkTest, WhatAKilledRunLeftIsCleanedAndNothingElse) {
+  const std::string dead = scratchOf("frames", deadProcess()), live = scratchOf("frames", getpid());
+  for (const std::string& folder : {dead, live}) {
+    mkdir(folder.c_str(), 0755);
+    writeWholeFile(folder + "/frame-000000.png", "old");
+    writeWholeFile(folder + "/music.wav", "old");
+  }
+  const std::string deadFile = scratchOf("show.mkv", deadProcess());
+  writeWholeFile(deadFile, "old");
+  // A killed --jobs export's folder of parts, one of them half written.
+  const std::string deadParts = scratchOf("show.mkv", deadProcess());
+  mkdir(deadParts.c_str(), 0755);
+  writeWholeFile(deadParts + "/part-1.mkv", "old");
+  writeWholeFile(deadParts + "/part-2.mkv.partial-" + deadParts.substr(deadParts.find("-") + 1), "old");
+  for (const char* name : {"frames/", "show.mkv"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 1, 30)) << sink->error();
+    closeExportSink(sink);
+  }
   EXPECT_NE(readWholeFile("frames/music.wav"), "old");
-  EXPECT_FALSE(exists("frames.partial"));
+  EXPECT_FALSE(exists(dead)) << "a killed run's folder";
+  EXPECT_FALSE(exists(deadFile)) << "a killed run's file";
+  EXPECT_FALSE(exists(deadParts)) << "a killed run's parts";
+  EXPECT_EQ(readWholeFile(live + "/music.wav"), "old") << "a running export's folder";
+}
+
+// The user's own files named like the old scratch names are not ours.
+TEST_F(ExportSinkTest, AUsersFilesBesideTheNameAreNeverTouched) {
+  writeWholeFile("show.mp4.partial", "mine");
+  mkdir("frames.partial", 0755);
+  writeWholeFile("frames.partial/frame-000000.png", "mine");
+  for (const char* name : {"show.mp4", "frames/"}) {
+    ExportSink* sink = openExportSink(name, smallFormat(), why, sizeof why);
+    ASSERT_NE(sink, nullptr) << why;
+    ASSERT_TRUE(writeShow(sink, 2, 30)) << sink->error();
+    closeExportSink(sink);
+  }
+  EXPECT_EQ(readWholeFile("show.mp4.partial"), "mine");
+  EXPECT_EQ(readWholeFile("frames.partial/frame-000000.png"), "mine");
+  EXPECT_EQ(probeVideo("show.mp4").pictures.size(), 2u);
+}
+
+// Two exports to one name at once: each writes its own scratch file, so
+// the name ends up holding one whole export (the last to finish), never a
+// mixture; and no scratch file is left.
+TEST_F(ExportSinkTest, TwoExportsToOneNameAtOnceDoNotMix) {
+  ExportSink* a = openExportSink("show.mkv", smallFormat(), why, sizeof why);
+  ASSERT_NE(a, nullptr) << why;
+  ExportSink* b = openExportSink("show.mkv", smallFormat(), why, sizeof why);
+  ASSERT_NE(b, nullptr) << why;
+  const int span = kRate / 30;
+  for (int k = 0; k < 30; ++k) {
+    const std::vector<int16_t> sound = toneOf(span, static_cast<long long>(k) * span);
+    ASSERT_TRUE(a->addSound(sound.data(), span));
+    ASSERT_TRUE(a->addPicture(pictureOf(k).data()));
+    if (k >= 20) continue;
+    ASSERT_TRUE(b->addSound(sound.data(), span));
+    ASSERT_TRUE(b->addPicture(pictureOf(k + 3).data()));
+  }
+  ASSERT_TRUE(a->finish()) << a->error();
+  ASSERT_TRUE(b->finish()) << b->error();
+  closeExportSink(a);
+  closeExportSink(b);
+  const VideoProbe probe = probeVideo("show.mkv");
+  ASSERT_EQ(probe.pictures.size(), 20u) << "the last to finish";
+  for (int k : {0, 19}) EXPECT_LT(meanDifference(probe.pictures[k], rgbTopDown(pictureOf(k + 3))), 4.0) << k;
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"show.mkv"});
 }
 
 }  // namespace

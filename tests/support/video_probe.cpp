@@ -4,11 +4,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -25,7 +28,48 @@ bool openDecoder(AVStream* stream, Decoder* d) {
   return avcodec_open2(d->context, codec, nullptr) == 0;
 }
 
+uint64_t bigEndian(const std::string& bytes, size_t at, int count) {
+  uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// Walks MP4 boxes in [begin, end): the top level's names, and whether a
+// track holds an edit box.
+void walkBoxes(const std::string& bytes, size_t begin, size_t end, int depth, VideoProbe* probe) {
+  size_t at = begin;
+  while (at + 8 <= end) {
+    uint64_t size = bigEndian(bytes, at, 4);
+    const std::string type = bytes.substr(at + 4, 4);
+    size_t header = 8;
+    if (size == 1 && at + 16 <= end) {
+      size = bigEndian(bytes, at + 8, 8);
+      header = 16;
+    } else if (size == 0) {
+      size = end - at;
+    }
+    if (size < header || at + size > end) return;
+    if (depth == 0) probe->topBoxes.push_back(type);
+    if (type == "edts" || type == "elst") probe->editList = true;
+    if (type == "moov" || type == "trak") walkBoxes(bytes, at + header, at + size, depth + 1, probe);
+    at += size;
+  }
+}
+
+void readLayout(const std::string& path, VideoProbe* probe) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() >= 8 && bytes.compare(4, 4, "ftyp") == 0) {
+    walkBoxes(bytes, 0, bytes.size(), 0, probe);
+    return;
+  }
+  // Matroska: the first Cues and Cluster element IDs.
+  const size_t cues = bytes.find("\x1c\x53\xbb\x6b"), cluster = bytes.find("\x1f\x43\xb6\x75");
+  probe->cuesBeforeClusters = cues != std::string::npos && cluster != std::string::npos && cues < cluster;
+}
+
 void keepPicture(const AVFrame* frame, VideoProbe* probe) {
+  probe->pictureTypes += av_get_picture_type_char(frame->pict_type);
   SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
                                    frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   std::vector<uint8_t> rgb(static_cast<size_t>(frame->width) * frame->height * 3);
@@ -88,6 +132,11 @@ VideoProbe probeVideo(const std::string& path) {
       probe.height = s->codecpar->height;
       probe.framesPerSecond = av_q2d(s->avg_frame_rate);
       probe.videoStart = secondsOf(s->start_time, s->time_base);
+      const char* profile = avcodec_profile_name(s->codecpar->codec_id, s->codecpar->profile);
+      probe.videoProfile = profile != nullptr ? profile : "";
+      const char* pixels = av_get_pix_fmt_name(static_cast<AVPixelFormat>(s->codecpar->format));
+      probe.pixelFormat = pixels != nullptr ? pixels : "";
+      probe.progressive = s->codecpar->field_order == AV_FIELD_PROGRESSIVE;
       if (!openDecoder(s, &video)) probe.error = "no video decoder";
     } else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       ++probe.soundStreams;
@@ -96,12 +145,19 @@ VideoProbe probeVideo(const std::string& path) {
       probe.soundRate = s->codecpar->sample_rate;
       probe.soundChannels = s->codecpar->ch_layout.nb_channels;
       probe.soundStart = secondsOf(s->start_time, s->time_base);
+      const char* profile = avcodec_profile_name(s->codecpar->codec_id, s->codecpar->profile);
+      probe.soundProfile = profile != nullptr ? profile : "";
       if (!openDecoder(s, &sound)) probe.error = "no sound decoder";
     }
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   while (av_read_frame(file, packet) == 0) {
+    if (packet->stream_index == videoIndex) {
+      if ((packet->flags & AV_PKT_FLAG_KEY) != 0)
+        probe.keyPackets.push_back(static_cast<int>(
+            std::lround(packet->pts * av_q2d(file->streams[videoIndex]->time_base) * probe.framesPerSecond)));
+    }
     if (packet->stream_index == videoIndex && video.context != nullptr) {
       avcodec_send_packet(video.context, packet);
       drain(video, frame, file->streams[videoIndex], true, &probe);
@@ -122,6 +178,7 @@ VideoProbe probeVideo(const std::string& path) {
   av_frame_free(&frame);
   av_packet_free(&packet);
   avformat_close_input(&file);
+  readLayout(path, &probe);
   return probe;
 }
 

@@ -23,6 +23,16 @@ struct VideoProbe {
   // picture and first sound the decoders gave, in seconds; NaN when unknown.
   double videoStart = NAN, soundStart = NAN;
   double firstPictureTime = NAN, firstSoundTime = NAN;
+  // What video sites look at.
+  std::string videoProfile, soundProfile;  // FFmpeg's names: "High", "LC"
+  std::string pixelFormat;                 // "yuv420p"
+  bool progressive = false;
+  std::string pictureTypes;  // one letter per picture in presentation order: I, P, B
+  std::vector<int> keyPackets;  // pictures (presentation index) whose packets are marked key
+  // The container's layout, read from the file itself.
+  std::vector<std::string> topBoxes;  // MP4: the top-level boxes in order ("ftyp", "moov", "mdat")
+  bool editList = false;              // MP4: a track has an edit list
+  bool cuesBeforeClusters = false;    // Matroska: the index before the first cluster
 };
 
 // Decodes the whole file (small test files only).
