@@ -105,6 +105,13 @@ CommandLine exportCommandLine(CommandLine cl) {
 
 }  // namespace
 
+bool parseGlChoice(const char* text, bool* es3) {
+  const std::string choice = text;
+  if (choice != "desktop" && choice != "es3") return false;
+  *es3 = choice == "es3";
+  return true;
+}
+
 const char* usageText() {
   return "usage: vexmont [options]\n"
          "Plays the demo in the current folder. Without options the setup dialog asks for the mode.\n"
@@ -139,6 +146,8 @@ const char* usageText() {
          "  --fps N               with --export: video frames per second, 10 to 240 (default 60)\n"
          "  --duration SECONDS    with --export: how much to export (or --frames N video frames)\n"
          "  --crf Q               with --export: video quality, 0 (best) to 51 (default 20)\n"
+         "  --gl desktop|es3      draw on the desktop OpenGL (the default) or on OpenGL ES 3.0;\n"
+         "                        VEXMONT_GL=es3 chooses it too\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults.\n";
 }
@@ -277,6 +286,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!parseFloat(value, &seconds) || seconds <= 0.0f) return badValue();
       cl.exporting.seconds = seconds;
       exportOnly = option;
+      ++i;
+    } else if (option == "--gl") {
+      if (!needsValue("desktop or es3")) return cl;
+      if (!parseGlChoice(value, &cl.run.glEs3)) return badValue();
+      cl.glGiven = true;
       ++i;
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;

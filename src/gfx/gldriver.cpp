@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "gfx/gldriver.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include <cstdio>
@@ -100,6 +100,7 @@ platform::PixelFormatRequest pixelFormatRequest(int pixelFormatFlags) {
   request.redBits = request.greenBits = request.blueBits = request.alphaBits = 8;
   request.depthBits = (pixelFormatFlags & kPixelFormatDepth24) != 0 ? 24 : 16;
   request.stencilBits = 8;
+  request.es3 = g_run.glEs3;
   return request;
 }
 
