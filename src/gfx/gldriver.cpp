@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "core/alloc_tracker.h"
 #include "core/fatal_error.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/register_combiners.h"
+#include "glcompat/es3_context.h"
 #include "platform/platform.h"
 
 GlDriver* g_driver = nullptr;
@@ -54,6 +56,7 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
   glContext = platform::createGlContext(window);
   if (glContext == nullptr) failRestoringMode("NULL OpenGL Context !", __LINE__);
   platform::makeCurrent(window, glContext);
+  useChosenGl();
 
   glViewport(0, 0, width, height);
   for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
@@ -79,6 +82,19 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
   setHints();
   glPushAttrib(0xFFFFF);  // every attribute group
   setDefaultState();
+}
+
+// On OpenGL ES 3 the fixed-function calls from here on are the entry-point
+// table's implementation over shaders; the desktop GL is the driver's own.
+void GlDriver::useChosenGl() {
+  if (!g_run.glEs3) {
+    writeLog("\n GL: desktop OpenGL \n");
+    return;
+  }
+  std::string why;
+  if (!glcompat::useEs3(platform::glProcAddress, &why))
+    failRestoringMode(("no OpenGL ES 3.0 context: " + why).c_str(), __LINE__);
+  writeLog("\n GL: OpenGL ES 3.0, the fixed-function GL drawn with generated shaders \n");
 }
 
 void GlDriver::failRestoringMode(const char* message, int line) {
@@ -182,6 +198,7 @@ void GlDriver::shutdown() {
   glFinish();
   glFlush();
   releaseCombinerPrograms();
+  glcompat::useDesktop();
   platform::makeCurrent(window, nullptr);
   platform::deleteGlContext(glContext);
   glContext = nullptr;
