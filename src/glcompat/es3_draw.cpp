@@ -186,6 +186,7 @@ void bindUnitTextures(Es3Context& c, const ProgramKey& key) {
 }
 
 TextureBase baseOf(const Es3Context& c, GLuint name) {
+  if (name == 0) return TextureBase::kNone;
   return name < static_cast<GLuint>(kMaxTextureNames) ? c.textureBases[name] : TextureBase::kRgba;
 }
 
@@ -221,12 +222,13 @@ int typeSize(GLenum type) {
 }  // namespace
 
 bool prepareDraw(Es3Context& c) {
-  TextureBase bases[kTextureUnits];
+  UnitTextures textures[kTextureUnits];
   for (int u = 0; u < kTextureUnits; ++u) {
     const TextureUnitState& unit = c.state.units[u];
-    bases[u] = baseOf(c, unit.enabled2D ? unit.bound2D : unit.bound1D);
+    textures[u].texture2D = baseOf(c, unit.bound2D);
+    textures[u].texture1D = baseOf(c, unit.bound1D);
   }
-  const ProgramKey key = makeProgramKey(c.state, bases);
+  const ProgramKey key = makeProgramKey(c.state, textures);
   const CachedProgram* program = c.programs.find(c.gl, key);
   if (program == nullptr) return false;
   c.gl.glUseProgram(program->program);

@@ -90,7 +90,8 @@ void toBase(TextureBase base, unsigned char* rgba) {
     case TextureBase::kIntensity: rgba[1] = rgba[2] = rgba[3] = rgba[0]; break;
     case TextureBase::kAlpha: rgba[0] = rgba[1] = rgba[2] = 0; break;
     case TextureBase::kRgb: rgba[3] = 255; break;
-    case TextureBase::kRgba: break;
+    case TextureBase::kRgba:
+    case TextureBase::kNone: break;
   }
 }
 
@@ -152,7 +153,8 @@ void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, 
   Es3Context& c = ctx();
   bindForCall(c, target);
   const GLuint name = boundTexture(c, target);
-  const TextureBase base = name < static_cast<GLuint>(kMaxTextureNames) ? c.textureBases[name] : TextureBase::kRgba;
+  TextureBase base = name < static_cast<GLuint>(kMaxTextureNames) ? c.textureBases[name] : TextureBase::kRgba;
+  if (base == TextureBase::kNone) base = TextureBase::kRgba;
   const unsigned char* rgba = convertedPixels(c, base, width, height, format, type, pixels);
   if (rgba != nullptr) c.gl.glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
@@ -186,7 +188,7 @@ void deleteTextures(GLsizei n, const GLuint* names) {
   Es3Context& c = ctx();
   for (int i = 0; i < n; ++i) {
     if (names[i] < static_cast<GLuint>(kMaxTextureNames)) {
-      c.textureBases[names[i]] = TextureBase::kRgba;
+      c.textureBases[names[i]] = TextureBase::kNone;
       c.texture1D[names[i]] = 0;
     }
     for (int u = 0; u < kTextureUnits; ++u) {

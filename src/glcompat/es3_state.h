@@ -23,6 +23,7 @@ struct ImmediateVertex {
 constexpr int kMaxTextureNames = 4096;
 
 struct Es3Context {
+  Es3Context();
   Es3Functions gl;
   FixedState state;
   ProgramCache programs;
@@ -38,7 +39,7 @@ struct Es3Context {
   int scratchCapacity = 0;
 
   GLuint vertexArray = 0, streamBuffer = 0, indexBuffer = 0;
-  TextureBase textureBases[kMaxTextureNames] = {};
+  TextureBase textureBases[kMaxTextureNames];  // kNone until a picture is given
   unsigned char texture1D[kMaxTextureNames] = {};  // 1: made by glTexImage1D
   GLuint esBound[kTextureUnits] = {};  // what the ES context has bound to TEXTURE_2D per unit
   unsigned short textureSizes[kMaxTextureNames][2] = {};  // level 0's width and height

@@ -101,6 +101,10 @@ bool grow(T** block, int* capacity, int needed) {
 
 }  // namespace
 
+Es3Context::Es3Context() {
+  for (TextureBase& base : textureBases) base = TextureBase::kNone;
+}
+
 Es3Context* es3Context() { return g_context; }
 
 bool reserveVertices(Es3Context& c, int count) { return grow(&c.vertices, &c.vertexCapacity, count); }

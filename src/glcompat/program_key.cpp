@@ -90,12 +90,19 @@ int argumentsRead(CombineFunction function) {
   return function == CombineFunction::kInterpolate ? 3 : 2;
 }
 
-UnitKey unitKey(const TextureUnitState& unit, TextureBase base) {
+UnitKey unitKey(const TextureUnitState& unit, const UnitTextures& textures) {
   UnitKey key;
-  // A 2D texture outranks a 1D one on the same unit, as in GL.
-  key.target = unit.enabled2D ? 1 : unit.enabled1D ? 2 : 0;
-  if (key.target == 0) return key;
-  key.base = base;
+  // A 2D texture outranks a 1D one on the same unit, as in GL; one without
+  // a picture is passed over, as Mesa does.
+  if (unit.enabled2D && textures.texture2D != TextureBase::kNone) {
+    key.target = 1;
+    key.base = textures.texture2D;
+  } else if (unit.enabled1D && textures.texture1D != TextureBase::kNone) {
+    key.target = 2;
+    key.base = textures.texture1D;
+  } else {
+    return key;
+  }
   key.env = envKind(unit.envMode);
   for (int c = 0; c < 4; ++c) key.texGen[c] = texGenKind(unit.gen[c]);
   if (key.env != EnvKind::kCombine) return key;
@@ -127,7 +134,7 @@ uint32_t ProgramKey::hash() const {
   return h;
 }
 
-ProgramKey makeProgramKey(const FixedState& state, const TextureBase bases[kTextureUnits]) {
+ProgramKey makeProgramKey(const FixedState& state, const UnitTextures textures[kTextureUnits]) {
   ProgramKey key;
   key.lighting = state.lighting ? 1 : 0;
   if (state.lighting) {
@@ -139,7 +146,7 @@ ProgramKey makeProgramKey(const FixedState& state, const TextureBase bases[kText
   // Normals matter to lighting and to sphere maps.
   bool normalsUsed = state.lighting;
   for (int u = 0; u < kTextureUnits; ++u) {
-    key.units[u] = unitKey(state.units[u], bases[u]);
+    key.units[u] = unitKey(state.units[u], textures[u]);
     for (TexGenKind kind : key.units[u].texGen) normalsUsed = normalsUsed || kind == TexGenKind::kSphereMap;
   }
   key.normalize = normalsUsed && (state.normalize || state.rescaleNormal) ? 1 : 0;

@@ -15,8 +15,10 @@
 
 namespace glcompat {
 
-// How a unit's texture was given, as far as the texture functions care.
-enum class TextureBase : uint8_t { kRgba, kRgb, kAlpha, kLuminance, kLuminanceAlpha, kIntensity };
+// How a unit's texture was given, as far as the texture functions care;
+// kNone: no picture was given to it (name 0, or never an image), and GL
+// draws as if the unit were off.
+enum class TextureBase : uint8_t { kRgba, kRgb, kAlpha, kLuminance, kLuminanceAlpha, kIntensity, kNone };
 
 enum class TexGenKind : uint8_t { kOff, kObjectLinear, kEyeLinear, kSphereMap };
 enum class EnvKind : uint8_t { kModulate, kReplace, kDecal, kBlend, kAdd, kCombine };
@@ -53,8 +55,13 @@ struct ProgramKey {
 };
 static_assert(std::has_unique_object_representations_v<ProgramKey>, "keys compare as bytes");
 
-// The key of the state as it stands; `bases` gives the base format of the
-// texture bound to each unit's enabled target.
-ProgramKey makeProgramKey(const FixedState& state, const TextureBase bases[kTextureUnits]);
+// The base formats of the textures bound to a unit's two targets.
+struct UnitTextures {
+  TextureBase texture2D = TextureBase::kRgba, texture1D = TextureBase::kRgba;
+};
+
+// The key of the state as it stands. A unit draws with its enabled 2D
+// texture, else its enabled 1D one, as long as that has a picture.
+ProgramKey makeProgramKey(const FixedState& state, const UnitTextures textures[kTextureUnits]);
 
 }  // namespace glcompat

@@ -16,7 +16,7 @@
 namespace glcompat {
 namespace {
 
-const TextureBase kRgbaUnits[kTextureUnits] = {};
+const UnitTextures kRgbaUnits[kTextureUnits] = {};
 
 ProgramKey keyOf(const FixedState& state) { return makeProgramKey(state, kRgbaUnits); }
 
@@ -63,16 +63,26 @@ TEST(ProgramKeyTest, TheTextureBaseFormatChangesTheKey) {
                                TextureBase::kLuminance, TextureBase::kLuminanceAlpha, TextureBase::kIntensity};
   std::vector<ProgramKey> keys;
   for (TextureBase base : bases) {
-    TextureBase units[kTextureUnits] = {};
-    units[1] = base;
+    UnitTextures units[kTextureUnits] = {};
+    units[1].texture2D = base;
     keys.push_back(makeProgramKey(state, units));
   }
   for (size_t i = 0; i < keys.size(); ++i)
     for (size_t j = i + 1; j < keys.size(); ++j) EXPECT_FALSE(keys[i] == keys[j]) << i << " / " << j;
   // The format of a disabled unit's texture does not matter.
-  TextureBase units[kTextureUnits] = {};
-  units[2] = TextureBase::kAlpha;
+  UnitTextures units[kTextureUnits] = {};
+  units[2].texture2D = TextureBase::kAlpha;
+  units[1].texture1D = TextureBase::kAlpha;
   EXPECT_TRUE(makeProgramKey(state, units) == makeProgramKey(state, kRgbaUnits));
+  // An enabled 2D target without a picture draws as a disabled one, or
+  // gives way to an enabled 1D texture.
+  units[1].texture2D = TextureBase::kNone;
+  EXPECT_TRUE(makeProgramKey(state, units) == makeProgramKey(FixedState{}, kRgbaUnits));
+  FixedState both = state;
+  both.units[1].enabled1D = true;
+  FixedState only1D;
+  only1D.units[1].enabled1D = true;
+  EXPECT_TRUE(makeProgramKey(both, units) == makeProgramKey(only1D, units));
 }
 
 // Values that are uniforms, and settings that do not matter in the state
