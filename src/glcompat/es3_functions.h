@@ -31,6 +31,7 @@
   X(decltype(&::glReadPixels), glReadPixels) \
   X(decltype(&::glGetIntegerv), glGetIntegerv) \
   X(decltype(&::glGetFloatv), glGetFloatv) \
+  X(decltype(&::glGetBooleanv), glGetBooleanv) \
   X(decltype(&::glGetString), glGetString) \
   X(decltype(&::glGetError), glGetError) \
   X(decltype(&::glFinish), glFinish) \
@@ -93,7 +94,9 @@
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) \
   X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer) \
   X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage) \
-  X(PFNGLGETSTRINGIPROC, glGetStringi)
+  X(PFNGLGETSTRINGIPROC, glGetStringi) \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
+  X(PFNGLUNIFORM2FPROC, glUniform2f)
 
 namespace glcompat {
 

@@ -230,7 +230,10 @@ void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, 
   if (width <= 0 || height <= 0) return;
   const int components = format == GL_RGBA || format == kBgra ? 4 : format == GL_RGB ? 3 : 1;
   const int rowPixels = c.packRowLength > 0 ? c.packRowLength : width;
-  if (format == GL_DEPTH_COMPONENT || format == GL_STENCIL_INDEX || type != GL_UNSIGNED_BYTE) {
+  if (format == GL_DEPTH_COMPONENT)
+    return readDepth(c, x, y, width, height, type, out, c.packRowLength, c.packSkipPixels, c.packSkipRows,
+                     c.packAlignment);
+  if (format == GL_STENCIL_INDEX || type != GL_UNSIGNED_BYTE) {
     // Not readable on ES 3 as asked: the caller finds the far plane and no
     // stencil rather than the bytes of some earlier read.
     const int size = type == GL_FLOAT || type == GL_UNSIGNED_INT ? 4 : type == GL_UNSIGNED_SHORT ? 2 : 1;

@@ -47,6 +47,13 @@ struct Es3Context {
   int unpackAlignment = 4, unpackRowLength = 0, unpackSkipPixels = 0, unpackSkipRows = 0;
   int packAlignment = 4, packRowLength = 0, packSkipPixels = 0, packSkipRows = 0;
   char extensions[512] = {};
+
+  // Reading depth back (es3_depth_read.cpp): the depth copied into a
+  // texture, and a colour target the depth is packed into.
+  GLuint depthCopyTexture = 0, depthCopyFramebuffer = 0, packedTexture = 0, packedFramebuffer = 0;
+  GLuint depthPackProgram = 0;
+  GLint depthPackOffset = -1;
+  int depthCopyWidth = 0, depthCopyHeight = 0;
 };
 
 // The context the entry points work on; null on the desktop GL.
@@ -69,6 +76,11 @@ bool prepareDraw(Es3Context& c);
 // Draws `count` vertices of `mode` (any GL 1.x primitive) from the
 // immediate-mode vertex array.
 void drawImmediate(Es3Context& c, GLenum mode, const ImmediateVertex* vertices, int count);
+// glReadPixels of GL_DEPTH_COMPONENT, which ES cannot read: the depth is
+// copied into a texture and packed into colour by a pass of its own.
+void readDepth(Es3Context& c, int x, int y, int width, int height, GLenum type, void* out, int rowPixels,
+               int skipPixels, int skipRows, int alignment);
+void releaseDepthRead(Es3Context& c);
 // Draws from the client arrays: `count` indices of `indexType` at
 // `indices`, or (indices null) `count` vertices from `first`.
 void drawClientArrays(Es3Context& c, GLenum mode, int count, GLenum indexType, const void* indices, int first);

@@ -163,6 +163,8 @@ void useDesktop() {
   if (c == nullptr) return;
   g_context = nullptr;
   c->programs.release(c->gl);
+  releaseDepthRead(*c);
+  if (c->depthPackProgram != 0) c->gl.glDeleteProgram(c->depthPackProgram);
   c->gl.glDeleteBuffers(1, &c->streamBuffer);
   c->gl.glDeleteBuffers(1, &c->indexBuffer);
   c->gl.glDeleteVertexArrays(1, &c->vertexArray);

@@ -284,4 +284,46 @@ TEST(SamePicturesTest, EachSceneLooksTheSameOnBothGls) {
   }
 }
 
+struct DepthReads {
+  std::vector<unsigned char> bytes;
+  std::vector<unsigned short> shorts;
+  float one = 0.0f;
+};
+
+// The depth of the surface read back as the shadow pass (bytes, shorts,
+// an inner square) and the flares (one float) read it.
+DepthReads readDepths(bool es3) {
+  g_run.glEs3 = es3;
+  DepthReads reads;
+  {
+    GlTestContext context(kSize, kSize);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    perspectiveView();
+    surface();
+    reads.bytes.assign(kSize * kSize, 0);
+    reads.shorts.assign(40 * 40, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, reads.bytes.data());
+    glReadPixels(12, 12, 40, 40, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, reads.shorts.data());
+    glReadPixels(32, 30, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &reads.one);
+  }
+  g_run.glEs3 = false;
+  return reads;
+}
+
+TEST(SamePicturesTest, DepthReadsBackTheSame) {
+  const DepthReads desktop = readDepths(false), es3 = readDepths(true);
+  int far = 0;
+  for (size_t i = 0; i < desktop.bytes.size(); ++i) {
+    EXPECT_NEAR(desktop.bytes[i], es3.bytes[i], 1) << i;
+    far += desktop.bytes[i] == 255 ? 1 : 0;
+  }
+  EXPECT_GT(far, 0);
+  EXPECT_LT(far, kSize * kSize);  // the surface is in the picture
+  for (size_t i = 0; i < desktop.shorts.size(); ++i) EXPECT_NEAR(desktop.shorts[i], es3.shorts[i], 256) << i;
+  EXPECT_NEAR(desktop.one, es3.one, 1e-4);
+  EXPECT_LT(desktop.one, 1.0f);
+}
+
 }  // namespace
