@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "glcompat/es3_state.h"
 #include "glcompat/gl_entry.h"
@@ -31,10 +33,49 @@ void edge(unsigned* out, int* n, unsigned a, unsigned b) {
 
 bool isPolygonal(GLenum mode) { return mode >= GL_TRIANGLES && mode <= kPolygon; }
 
+// Where outlines are drawn as lines, ES culls nothing: the polygons culling
+// would drop are found here, from their first three corners in window
+// orientation. `position` gives a vertex's object coordinates.
+class OutlineCulling {
+ public:
+  OutlineCulling(const Es3Context& c, std::function<void(unsigned, float[4])> position)
+      : on_(c.state.cullFace), position_(std::move(position)) {
+    if (!on_) return;
+    clip_ = multiply(c.state.projection.top(), c.state.modelview.top());
+    frontCcw_ = c.state.frontFace == GL_CCW;
+    mode_ = c.state.cullFaceMode;
+  }
+  bool culled(unsigned a, unsigned b, unsigned d) const {
+    if (!on_) return false;
+    if (mode_ == GL_FRONT_AND_BACK) return true;
+    float p[3][2];
+    const unsigned corners[3] = {a, b, d};
+    for (int i = 0; i < 3; ++i) {
+      float object[4], clip[4];
+      position_(corners[i], object);
+      transform(clip_, object, clip);
+      if (clip[3] <= 0.0f) return false;  // crossing the eye plane: leave it to the clipper
+      p[i][0] = clip[0] / clip[3];
+      p[i][1] = clip[1] / clip[3];
+    }
+    const float area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+    const bool front = frontCcw_ ? area > 0.0f : area < 0.0f;
+    return mode_ == GL_BACK ? !front : front;
+  }
+
+ private:
+  bool on_;
+  std::function<void(unsigned, float[4])> position_;
+  Mat4 clip_;
+  bool frontCcw_ = true;
+  GLenum mode_ = GL_BACK;
+};
+
 // The ES primitive and index list (over `source`, the vertices' own
 // indices) that draw `count` vertices of `mode`; false when ES draws the
 // mode as it is and no list is needed.
-bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, GLenum* esMode, int* indexCount) {
+bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, const OutlineCulling& culling,
+             GLenum* esMode, int* indexCount) {
   const bool lines = isPolygonal(mode) && c.state.polygonMode == GL_LINE;
   if (!lines && mode != kQuads && mode != kQuadStrip && mode != kPolygon) {
     *esMode = mode;
@@ -62,6 +103,7 @@ bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, GLen
     switch (mode) {
       case GL_TRIANGLES:
         for (int i = 0; i + 2 < count; i += 3) {
+          if (culling.culled(at(i), at(i + 1), at(i + 2))) continue;
           edge(out, &n, at(i), at(i + 1));
           edge(out, &n, at(i + 1), at(i + 2));
           edge(out, &n, at(i + 2), at(i));
@@ -69,6 +111,9 @@ bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, GLen
         break;
       case GL_TRIANGLE_STRIP:
         for (int i = 0; i + 2 < count; ++i) {
+          // Every other triangle of a strip runs the other way round.
+          if (i % 2 == 0 ? culling.culled(at(i), at(i + 1), at(i + 2)) : culling.culled(at(i + 1), at(i), at(i + 2)))
+            continue;
           edge(out, &n, at(i), at(i + 1));
           edge(out, &n, at(i + 1), at(i + 2));
           edge(out, &n, at(i + 2), at(i));
@@ -76,17 +121,21 @@ bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, GLen
         break;
       case GL_TRIANGLE_FAN:
         for (int i = 1; i + 1 < count; ++i) {
+          if (culling.culled(at(0), at(i), at(i + 1))) continue;
           edge(out, &n, at(0), at(i));
           edge(out, &n, at(i), at(i + 1));
           edge(out, &n, at(i + 1), at(0));
         }
         break;
       case kQuads:
-        for (int i = 0; i + 3 < count; i += 4)
+        for (int i = 0; i + 3 < count; i += 4) {
+          if (culling.culled(at(i), at(i + 1), at(i + 2))) continue;
           for (int k = 0; k < 4; ++k) edge(out, &n, at(i + k), at(i + (k + 1) % 4));
+        }
         break;
       case kQuadStrip:
         for (int i = 0; i + 3 < count; i += 2) {
+          if (culling.culled(at(i), at(i + 1), at(i + 3))) continue;
           edge(out, &n, at(i), at(i + 1));
           edge(out, &n, at(i + 1), at(i + 3));
           edge(out, &n, at(i + 3), at(i + 2));
@@ -94,6 +143,7 @@ bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, GLen
         }
         break;
       default:  // a polygon
+        if (count >= 3 && culling.culled(at(0), at(1), at(2))) break;
         for (int i = 0; i < count; ++i) edge(out, &n, at(i), at((i + 1) % count));
         break;
     }
@@ -192,10 +242,10 @@ TextureBase baseOf(const Es3Context& c, GLuint name) {
 
 // Draws `esMode` over the attributes as they are set, with or without the
 // converted index list.
-void drawConverted(Es3Context& c, GLenum mode, const unsigned* source, int count) {
+void drawConverted(Es3Context& c, GLenum mode, const unsigned* source, int count, const OutlineCulling& culling) {
   GLenum esMode = mode;
   int indexCount = 0;
-  if (convert(c, mode, source, count, &esMode, &indexCount)) {
+  if (convert(c, mode, source, count, culling, &esMode, &indexCount)) {
     if (indexCount == 0) return;
     c.gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.indexBuffer);
     c.gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 4, c.indices, GL_STREAM_DRAW);
@@ -254,7 +304,10 @@ void drawImmediate(Es3Context& c, GLenum mode, const ImmediateVertex* vertices, 
   attribute(kSecondaryColorAttribute, 4, offsetof(ImmediateVertex, secondary));
   for (int u = 0; u < kTextureUnits; ++u)
     attribute(kTexCoordAttribute + u, 4, offsetof(ImmediateVertex, texCoord) + sizeof(float) * 4 * u);
-  drawConverted(c, mode, nullptr, count);
+  const OutlineCulling culling(c, [vertices](unsigned i, float out[4]) {
+    std::memcpy(out, vertices[i].position, sizeof(float) * 4);
+  });
+  drawConverted(c, mode, nullptr, count, culling);
 }
 
 // glDrawElements and glDrawArrays over client arrays: the vertices the
@@ -330,7 +383,17 @@ void drawClientArrays(Es3Context& c, GLenum mode, int count, GLenum indexType, c
   // The secondary colour has no array here: always the current one.
   gl.glDisableVertexAttribArray(kSecondaryColorAttribute);
   gl.glVertexAttrib4fv(kSecondaryColorAttribute, s.secondaryColor);
-  drawConverted(c, mode, source, count);
+  const ClientArray& positions = s.vertexArray;
+  const OutlineCulling culling(c, [&positions](unsigned i, float out[4]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (positions.type != GL_FLOAT) return;
+    const int stride = positions.stride != 0 ? positions.stride : positions.size * 4;
+    const auto* p = reinterpret_cast<const float*>(static_cast<const unsigned char*>(positions.pointer) +
+                                                   static_cast<size_t>(i) * stride);
+    for (int k = 0; k < positions.size && k < 4; ++k) out[k] = p[k];
+  });
+  drawConverted(c, mode, source, count, culling);
 }
 
 }  // namespace glcompat

@@ -6,6 +6,9 @@
 // pixels are read as RGBA and packed as asked.
 #define VX_GLCOMPAT_INSIDE
 #include <cstring>
+#include <utility>
+
+#include "core/alloc_tracker.h"
 
 #include "glcompat/es3_calls.h"
 
@@ -159,10 +162,58 @@ void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, 
   if (rgba != nullptr) c.gl.glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The next smaller level as GLU makes it: each texel the rounded mean of
+// the 2x2 (or, along a side of one, 2x1) texels above it.
+void halve(const unsigned char* source, int width, int height, int components, unsigned char* out) {
+  const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < components; ++k) {
+        auto at = [&](int sx, int sy) { return static_cast<int>(source[(sy * width + sx) * components + k]); };
+        int value;
+        if (width > 1 && height > 1)
+          value = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+        else if (width > 1)
+          value = (at(2 * x, 0) + at(2 * x + 1, 0) + 1) / 2;
+        else
+          value = (at(0, 2 * y) + at(0, 2 * y + 1) + 1) / 2;
+        out[(y * w + x) * components + k] = static_cast<unsigned char>(value);
+      }
+}
+
 GLint build2DMipmaps(GLenum target, GLint internal, GLsizei width, GLsizei height, GLenum format, GLenum type,
                      const void* pixels) {
-  texImage(target, 0, internal, width, height, format, type, pixels);
-  ctx().gl.glGenerateMipmap(GL_TEXTURE_2D);
+  Es3Context& c = ctx();
+  const int components = componentsOf(format);
+  const bool tight = c.unpackRowLength == 0 && c.unpackSkipPixels == 0 && c.unpackSkipRows == 0 &&
+                     (c.unpackAlignment == 1 || (width * components) % c.unpackAlignment == 0);
+  if (!powerOfTwo(width) || !powerOfTwo(height) || type != GL_UNSIGNED_BYTE || pixels == nullptr || !tight) {
+    // Sizes GLU would first scale: ES makes the levels itself.
+    texImage(target, 0, internal, width, height, format, type, pixels);
+    c.gl.glGenerateMipmap(GL_TEXTURE_2D);
+    return 0;
+  }
+  // Two level buffers in one tracked block, the source copied in first.
+  const int levelBytes = width * height * components;
+  unsigned char* levels = static_cast<unsigned char*>(TRACKED_MALLOC(levelBytes * 2));
+  if (levels == nullptr) return GLU_OUT_OF_MEMORY;
+  unsigned char* current = levels;
+  unsigned char* next = levels + levelBytes;
+  std::memcpy(current, pixels, static_cast<size_t>(levelBytes));
+  const int savedAlignment = c.unpackAlignment;
+  c.unpackAlignment = 1;
+  for (int level = 0, w = width, h = height;; ++level) {
+    texImage(target, level, internal, w, h, format, type, current);
+    if (w == 1 && h == 1) break;
+    halve(current, w, h, components, next);
+    std::swap(current, next);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  c.unpackAlignment = savedAlignment;
+  TRACKED_FREE(levels);
   return 0;
 }
 
@@ -313,12 +364,10 @@ void fillPixelCalls(EntryPoints& t, const Es3Functions& gl) {
   t.glClearColor = gl.glClearColor;
   t.glClearStencil = gl.glClearStencil;
   t.glColorMask = gl.glColorMask;
-  t.glCullFace = gl.glCullFace;
   t.glDepthFunc = gl.glDepthFunc;
   t.glDepthMask = gl.glDepthMask;
   t.glFinish = gl.glFinish;
   t.glFlush = gl.glFlush;
-  t.glFrontFace = gl.glFrontFace;
   t.glGenTextures = gl.glGenTextures;
   t.glLineWidth = gl.glLineWidth;
   t.glPolygonOffset = gl.glPolygonOffset;

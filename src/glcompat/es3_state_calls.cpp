@@ -60,6 +60,7 @@ void setSwitch(GLenum cap, bool on) {
   if (bool* flag = fixedSwitch(c.state, cap)) {
     *flag = on;
   } else if (esSwitch(cap)) {
+    if (cap == GL_CULL_FACE) c.state.cullFace = on;
     if (on)
       c.gl.glEnable(cap);
     else
@@ -234,6 +235,16 @@ void alphaFunc(GLenum function, GLclampf reference) {
 }
 void shadeModel(GLenum mode) { ctx().state.shadeModel = mode; }
 void polygonMode(GLenum face, GLenum mode) { ctx().state.polygonMode = mode; }
+void cullFace(GLenum mode) {
+  Es3Context& c = ctx();
+  c.state.cullFaceMode = mode;
+  c.gl.glCullFace(mode);
+}
+void frontFace(GLenum mode) {
+  Es3Context& c = ctx();
+  c.state.frontFace = mode;
+  c.gl.glFrontFace(mode);
+}
 
 // ------------------------------------------------------------ texture environment and generation
 void texEnv(GLenum target, GLenum pname, const GLfloat* v) {
@@ -459,6 +470,8 @@ void fillStateCalls(EntryPoints& t) {
   t.glAlphaFunc = alphaFunc;
   t.glShadeModel = shadeModel;
   t.glPolygonMode = polygonMode;
+  t.glCullFace = cullFace;
+  t.glFrontFace = frontFace;
   t.glTexEnvf = texEnvf;
   t.glTexEnvi = texEnvi;
   t.glTexGeni = texGeni;

@@ -117,6 +117,9 @@ struct FixedState {
   float alphaReference = 0.0f;
   GLenum shadeModel = GL_SMOOTH;
   GLenum polygonMode = GL_FILL;
+  // Culling, kept here too: outlines drawn as lines are culled by hand.
+  bool cullFace = false;
+  GLenum cullFaceMode = GL_BACK, frontFace = GL_CCW;
 
   ClientArray vertexArray, normalArray, colorArray, texCoordArrays[kTextureUnits];
 
