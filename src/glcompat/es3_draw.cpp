@@ -18,14 +18,6 @@ namespace {
 
 constexpr GLenum kQuads = 0x0007, kQuadStrip = 0x0008, kPolygon = 0x0009;
 
-// Adds the triangles of a quad as the desktop's software rasteriser splits
-// it (the diagonal from its second to its fourth vertex, the last vertex
-// last in both), so that shared edges and flat colours fall the same way.
-void quadTriangles(unsigned* out, int* n, unsigned a, unsigned b, unsigned c, unsigned d) {
-  const unsigned tri[6] = {a, b, d, b, c, d};
-  for (unsigned v : tri) out[(*n)++] = v;
-}
-
 void edge(unsigned* out, int* n, unsigned a, unsigned b) {
   out[(*n)++] = a;
   out[(*n)++] = b;
@@ -33,48 +25,69 @@ void edge(unsigned* out, int* n, unsigned a, unsigned b) {
 
 bool isPolygonal(GLenum mode) { return mode >= GL_TRIANGLES && mode <= kPolygon; }
 
-// Where outlines are drawn as lines, ES culls nothing: the polygons culling
-// would drop are found here, from their first three corners in window
-// orientation. `position` gives a vertex's object coordinates.
-class OutlineCulling {
+// Where polygons are seen from: their corners' orientation in the window.
+// Outlines drawn as lines are culled here (ES culls no lines), and quads
+// are split as the desktop's software rasteriser splits them.
+// `position` gives a vertex's object coordinates.
+class WindowOrientation {
  public:
-  OutlineCulling(const Es3Context& c, std::function<void(unsigned, float[4])> position)
-      : on_(c.state.cullFace), position_(std::move(position)) {
-    if (!on_) return;
+  WindowOrientation(const Es3Context& c, std::function<void(unsigned, float[4])> position)
+      : cullOn_(c.state.cullFace), position_(std::move(position)) {
     clip_ = multiply(c.state.projection.top(), c.state.modelview.top());
     frontCcw_ = c.state.frontFace == GL_CCW;
     mode_ = c.state.cullFaceMode;
   }
-  bool culled(unsigned a, unsigned b, unsigned d) const {
-    if (!on_) return false;
-    if (mode_ == GL_FRONT_AND_BACK) return true;
+  // The signed area of the triangle in normalized device coordinates
+  // (positive: counter-clockwise); 0 when a corner is behind the eye.
+  float area(unsigned a, unsigned b, unsigned d) const {
     float p[3][2];
     const unsigned corners[3] = {a, b, d};
     for (int i = 0; i < 3; ++i) {
       float object[4], clip[4];
       position_(corners[i], object);
       transform(clip_, object, clip);
-      if (clip[3] <= 0.0f) return false;  // crossing the eye plane: leave it to the clipper
+      if (clip[3] <= 0.0f) return 0.0f;
       p[i][0] = clip[0] / clip[3];
       p[i][1] = clip[1] / clip[3];
     }
-    const float area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
-    const bool front = frontCcw_ ? area > 0.0f : area < 0.0f;
+    return (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]);
+  }
+  bool culled(unsigned a, unsigned b, unsigned d) const {
+    if (!cullOn_) return false;
+    if (mode_ == GL_FRONT_AND_BACK) return true;
+    const float signedArea = area(a, b, d);
+    if (signedArea == 0.0f) return false;  // crossing the eye plane: left to the clipper
+    const bool front = frontCcw_ ? signedArea > 0.0f : signedArea < 0.0f;
     return mode_ == GL_BACK ? !front : front;
   }
 
  private:
-  bool on_;
+  bool cullOn_;
   std::function<void(unsigned, float[4])> position_;
   Mat4 clip_;
   bool frontCcw_ = true;
   GLenum mode_ = GL_BACK;
 };
 
+// Adds the triangles of a quad as the desktop's software rasteriser splits
+// it, which matters where a quad is not flat (a tentacle's side, a rippled
+// surface): flat-shaded from its second corner to its fourth, so that both
+// triangles take the last vertex's colour; smooth-shaded along the diagonal
+// from the first corner to the third where it turns counter-clockwise in
+// the window, from the second to the fourth where it turns clockwise
+// (found by comparing pictures of both GLs).
+void quadTriangles(unsigned* out, int* n, bool flat, const WindowOrientation& orientation, unsigned a, unsigned b,
+                   unsigned c, unsigned d) {
+  const unsigned fromFirst[6] = {a, b, c, a, c, d};
+  const unsigned fromSecond[6] = {a, b, d, b, c, d};
+  const bool first = !flat && orientation.area(a, b, c) + orientation.area(a, c, d) > 0.0f;
+  for (unsigned v : first ? fromFirst : fromSecond) out[(*n)++] = v;
+}
+
 // The ES primitive and index list (over `source`, the vertices' own
 // indices) that draw `count` vertices of `mode`; false when ES draws the
 // mode as it is and no list is needed.
-bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, const OutlineCulling& culling,
+bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, const WindowOrientation& culling,
              GLenum* esMode, int* indexCount) {
   const bool lines = isPolygonal(mode) && c.state.polygonMode == GL_LINE;
   if (!lines && mode != kQuads && mode != kQuadStrip && mode != kPolygon) {
@@ -87,10 +100,11 @@ bool convert(Es3Context& c, GLenum mode, const unsigned* source, int count, cons
   auto at = [&](int i) { return source != nullptr ? source[i] : static_cast<unsigned>(i); };
   if (!lines) {
     *esMode = GL_TRIANGLES;
+    const bool flat = c.state.shadeModel == GL_FLAT;
     if (mode == kQuads)
-      for (int i = 0; i + 3 < count; i += 4) quadTriangles(out, &n, at(i), at(i + 1), at(i + 2), at(i + 3));
+      for (int i = 0; i + 3 < count; i += 4) quadTriangles(out, &n, flat, culling, at(i), at(i + 1), at(i + 2), at(i + 3));
     else if (mode == kQuadStrip)
-      for (int i = 0; i + 3 < count; i += 2) quadTriangles(out, &n, at(i), at(i + 1), at(i + 3), at(i + 2));
+      for (int i = 0; i + 3 < count; i += 2) quadTriangles(out, &n, flat, culling, at(i), at(i + 1), at(i + 3), at(i + 2));
     else
       for (int i = 1; i + 1 < count; ++i) {
         out[n++] = at(0);
@@ -242,7 +256,7 @@ TextureBase baseOf(const Es3Context& c, GLuint name) {
 
 // Draws `esMode` over the attributes as they are set, with or without the
 // converted index list.
-void drawConverted(Es3Context& c, GLenum mode, const unsigned* source, int count, const OutlineCulling& culling) {
+void drawConverted(Es3Context& c, GLenum mode, const unsigned* source, int count, const WindowOrientation& culling) {
   GLenum esMode = mode;
   int indexCount = 0;
   if (convert(c, mode, source, count, culling, &esMode, &indexCount)) {
@@ -304,7 +318,7 @@ void drawImmediate(Es3Context& c, GLenum mode, const ImmediateVertex* vertices, 
   attribute(kSecondaryColorAttribute, 4, offsetof(ImmediateVertex, secondary));
   for (int u = 0; u < kTextureUnits; ++u)
     attribute(kTexCoordAttribute + u, 4, offsetof(ImmediateVertex, texCoord) + sizeof(float) * 4 * u);
-  const OutlineCulling culling(c, [vertices](unsigned i, float out[4]) {
+  const WindowOrientation culling(c, [vertices](unsigned i, float out[4]) {
     std::memcpy(out, vertices[i].position, sizeof(float) * 4);
   });
   drawConverted(c, mode, nullptr, count, culling);
@@ -384,7 +398,7 @@ void drawClientArrays(Es3Context& c, GLenum mode, int count, GLenum indexType, c
   gl.glDisableVertexAttribArray(kSecondaryColorAttribute);
   gl.glVertexAttrib4fv(kSecondaryColorAttribute, s.secondaryColor);
   const ClientArray& positions = s.vertexArray;
-  const OutlineCulling culling(c, [&positions](unsigned i, float out[4]) {
+  const WindowOrientation culling(c, [&positions](unsigned i, float out[4]) {
     out[0] = out[1] = out[2] = 0.0f;
     out[3] = 1.0f;
     if (positions.type != GL_FLOAT) return;

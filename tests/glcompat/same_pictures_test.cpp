@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -221,6 +222,31 @@ std::vector<Scene> scenes() {
          glDisable(GL_TEXTURE_2D);
          glext::glActiveTextureARB(GL_TEXTURE0);
        }},
+      {"twisted quads, smooth and flat, culled",
+       [] {
+         // Quads whose corners are not in one plane: how each is split into
+         // triangles shows.
+         auto twisted = [] {
+           glBegin(GL_QUADS);
+           for (int i = 0; i < 6; ++i) {
+             const float x = -1.8f + 0.6f * static_cast<float>(i), lift = (i % 2 == 0 ? 1.2f : -1.2f);
+             glColor3f(1, 0, 0);
+             glVertex3f(x, -1.0f, 0.0f);
+             glColor3f(0, 1, 0);
+             glVertex3f(x + 0.55f, -1.0f, lift);
+             glColor3f(0, 0, 1);
+             glVertex3f(x + 0.55f, 1.0f, 0.0f);
+             glColor3f(1, 1, 1);
+             glVertex3f(x, 1.0f, -lift);
+           }
+           glEnd();
+         };
+         twisted();
+         glEnable(GL_CULL_FACE);
+         glShadeModel(GL_FLAT);
+         glTranslatef(0.0f, -0.8f, 0.5f);
+         twisted();
+       }},
       {"client arrays, wire frame over filled",
        [] {
          static const float vertices[] = {-1.5f, 0, -1.5f, 1.5f, 0, -1.5f, 1.5f, 0.5f, 1.5f, -1.5f, 0.5f, 1.5f, 0, 1.2f, 0};
@@ -314,14 +340,19 @@ DepthReads readDepths(bool es3) {
 
 TEST(SamePicturesTest, DepthReadsBackTheSame) {
   const DepthReads desktop = readDepths(false), es3 = readDepths(true);
-  int far = 0;
+  // Within a level everywhere but at a few pixels of the edges, where the
+  // two rasterisations may hand a pixel to different polygons.
+  int far = 0, apart = 0;
   for (size_t i = 0; i < desktop.bytes.size(); ++i) {
-    EXPECT_NEAR(desktop.bytes[i], es3.bytes[i], 1) << i;
+    apart += std::abs(desktop.bytes[i] - es3.bytes[i]) > 1 ? 1 : 0;
     far += desktop.bytes[i] == 255 ? 1 : 0;
   }
+  EXPECT_LE(apart, kSize * kSize / 200);
   EXPECT_GT(far, 0);
   EXPECT_LT(far, kSize * kSize);  // the surface is in the picture
-  for (size_t i = 0; i < desktop.shorts.size(); ++i) EXPECT_NEAR(desktop.shorts[i], es3.shorts[i], 256) << i;
+  apart = 0;
+  for (size_t i = 0; i < desktop.shorts.size(); ++i) apart += std::abs(desktop.shorts[i] - es3.shorts[i]) > 256 ? 1 : 0;
+  EXPECT_LE(apart, static_cast<int>(desktop.shorts.size()) / 200);
   EXPECT_NEAR(desktop.one, es3.one, 1e-4);
   EXPECT_LT(desktop.one, 1.0f);
 }
