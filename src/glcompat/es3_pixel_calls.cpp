@@ -279,6 +279,12 @@ void pixelStorei(GLenum pname, GLint value) {
 void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* out) {
   Es3Context& c = ctx();
   if (width <= 0 || height <= 0) return;
+  if (c.boundPackBuffer != 0) {
+    // A read into a pack buffer: `out` is an offset into it. The program
+    // reads whole RGBA frames there, tightly packed.
+    out = packBufferTarget(c, out, static_cast<long>(width) * height * 4);
+    if (out == nullptr) return;
+  }
   const int components = format == GL_RGBA || format == kBgra ? 4 : format == GL_RGB ? 3 : 1;
   const int rowPixels = c.packRowLength > 0 ? c.packRowLength : width;
   if (format == GL_DEPTH_COMPONENT)

@@ -54,6 +54,17 @@ struct Es3Context {
   GLuint depthPackProgram = 0;
   GLint depthPackOffset = -1;
   int depthCopyWidth = 0, depthCopyHeight = 0;
+
+  // Pixel-pack buffers, kept in memory (es3_pack_buffers.cpp): WebGL 2
+  // maps no buffer, so a read into one is a read into this memory.
+  struct PackBuffer {
+    GLuint name = 0;
+    unsigned char* data = nullptr;  // tracked
+    long size = 0;
+  };
+  static constexpr int kPackBuffers = 8;
+  PackBuffer packBuffers[kPackBuffers];
+  GLuint boundPackBuffer = 0, nextPackBufferName = 1;
 };
 
 // The context the entry points work on; null on the desktop GL.
@@ -81,6 +92,12 @@ void drawImmediate(Es3Context& c, GLenum mode, const ImmediateVertex* vertices, 
 void readDepth(Es3Context& c, int x, int y, int width, int height, GLenum type, void* out, int rowPixels,
                int skipPixels, int skipRows, int alignment);
 void releaseDepthRead(Es3Context& c);
+// Where a read into the bound pixel-pack buffer at `offset` lands; null
+// when none is bound.
+unsigned char* packBufferTarget(Es3Context& c, const void* offset, long bytes);
+void releasePackBuffers(Es3Context& c);
+// The buffer-object extension calls (names, binding, storage, mapping).
+void* packBufferFunction(const char* name);
 // Draws from the client arrays: `count` indices of `indexType` at
 // `indices`, or (indices null) `count` vertices from `first`.
 void drawClientArrays(Es3Context& c, GLenum mode, int count, GLenum indexType, const void* indices, int first);

@@ -22,7 +22,7 @@ Es3Context* g_context = nullptr;
 // The extensions the library provides over ES 3, under their desktop names.
 constexpr const char* kExtensions =
     "GL_ARB_multitexture GL_EXT_texture_env_combine GL_ARB_texture_env_combine GL_EXT_secondary_color "
-    "GL_EXT_compiled_vertex_array GL_ARB_framebuffer_object";
+    "GL_EXT_compiled_vertex_array GL_ARB_framebuffer_object GL_ARB_vertex_buffer_object GL_ARB_pixel_buffer_object";
 
 // What an entry point the library does not provide does: nothing, and a
 // zero answer.
@@ -80,7 +80,7 @@ void* es3ProcAddress(const char* name) {
   };
   for (const Named& f : functions)
     if (std::strcmp(f.name, name) == 0) return f.function;
-  return nullptr;
+  return packBufferFunction(name);
 }
 
 template <class T>
@@ -164,6 +164,7 @@ void useDesktop() {
   g_context = nullptr;
   c->programs.release(c->gl);
   releaseDepthRead(*c);
+  releasePackBuffers(*c);
   if (c->depthPackProgram != 0) c->gl.glDeleteProgram(c->depthPackProgram);
   c->gl.glDeleteBuffers(1, &c->streamBuffer);
   c->gl.glDeleteBuffers(1, &c->indexBuffer);
