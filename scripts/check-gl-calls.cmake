@@ -1,12 +1,31 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Holds that drawing code reaches the GL through the entry-point table
 # (src/glcompat/gl_entry.h): above the table's own folder no source includes
-# <GL/gl.h> or <GL/glu.h> itself, which would call the desktop GL's
-# functions directly and skip the OpenGL ES 3 implementation. Run by CTest as
-#   cmake -DSOURCE_DIR=src "-DBELOW=platform;core;glcompat" -P check-gl-calls.cmake
-if(NOT SOURCE_DIR OR NOT BELOW)
-  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DBELOW=a;b -P check-gl-calls.cmake")
+# <GL/gl.h> or <GL/glu.h> itself, and no source calls a GL 1.x or GLU
+# function (one the system's gl.h or glu.h declares) that the table does not
+# list; either would call the desktop GL's function directly and skip the
+# OpenGL ES 3 implementation. Run by CTest as
+#   cmake -DSOURCE_DIR=src "-DBELOW=platform;core;glcompat" -DGL_HEADERS=/usr/include/GL
+#         -P check-gl-calls.cmake
+if(NOT SOURCE_DIR OR NOT BELOW OR NOT GL_HEADERS)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR -DBELOW=a;b -DGL_HEADERS=DIR -P check-gl-calls.cmake")
 endif()
+
+# The functions the system headers declare, and those the table lists.
+set(declared "")
+foreach(header gl.h glu.h)
+  file(STRINGS ${GL_HEADERS}/${header} lines REGEX "APIENTRY[ \t]+glu?[A-Z][A-Za-z0-9]*[ \t]*\\(")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "glu?[A-Z][A-Za-z0-9]*[ \t]*\\(" name "${line}")
+    string(REGEX REPLACE "[ \t]*\\($" "" name "${name}")
+    list(APPEND declared ${name})
+  endforeach()
+endforeach()
+# (Read whole: the list's lines end in backslashes, which a CMake list
+# would take for escapes.)
+file(READ ${SOURCE_DIR}/glcompat/gl_entry.h table)
+string(REGEX MATCHALL "X\\(glu?[A-Za-z0-9]+\\)" listed "${table}")
+string(REGEX REPLACE "X\\((glu?[A-Za-z0-9]+)\\)" "\\1" listed "${listed}")
 
 set(problems "")
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
@@ -18,6 +37,16 @@ foreach(source IN LISTS sources)
     if(includes)
       string(APPEND problems "src/${source}: includes the GL header itself\n")
     endif()
+    file(READ ${SOURCE_DIR}/${source} text)
+    string(REGEX MATCHALL "[^:A-Za-z0-9_]glu?[A-Z][A-Za-z0-9]*[ \t]*\\(" calls "${text}")
+    foreach(call IN LISTS calls)
+      string(REGEX REPLACE "^.(glu?[A-Za-z0-9]+).*" "\\1" name "${call}")
+      list(FIND declared ${name} isGl)
+      list(FIND listed ${name} isListed)
+      if(NOT isGl EQUAL -1 AND isListed EQUAL -1)
+        string(APPEND problems "src/${source}: calls ${name}, which the entry-point table does not list\n")
+      endif()
+    endforeach()
   endif()
 endforeach()
 
