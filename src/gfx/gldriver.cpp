@@ -198,6 +198,7 @@ void GlDriver::shutdown() {
   glFinish();
   glFlush();
   releaseCombinerPrograms();
+  if (glcompat::onEs3()) writeLog("\n GL: %i fixed-function programs compiled in this run \n", glcompat::programsCompiled());
   glcompat::useDesktop();
   platform::makeCurrent(window, nullptr);
   platform::deleteGlContext(glContext);
