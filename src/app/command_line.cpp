@@ -145,6 +145,13 @@ CommandLine exportCommandLine(CommandLine cl) {
 
 }  // namespace
 
+bool parseGlChoice(const char* text, bool* es3) {
+  const std::string choice = text;
+  if (choice != "desktop" && choice != "es3") return false;
+  *es3 = choice == "es3";
+  return true;
+}
+
 const char* usageText() {
   return "usage: vexmont [options]\n"
          "Plays the demo in the current folder. Without options the setup dialog asks for the mode.\n"
@@ -182,6 +189,8 @@ const char* usageText() {
          "  --part K/N            with --export: render only part K of N into a part file\n"
          "  --jobs N              with --export: render in N processes (0: one per core), joined at the end\n"
          "  --join OUT PARTS...   join the parts made with --part into OUT (.mp4 or .mkv) without re-encoding\n"
+         "  --gl desktop|es3      draw on the desktop OpenGL (the default) or on OpenGL ES 3.0;\n"
+         "                        VEXMONT_GL=es3 chooses it too\n"
          "  --help, --version\n"
          "Options that set a dialog control imply --defaults. Relative --shot and --export names\n"
          "are relative to the folder the program was started in, not to the -C folder.\n";
@@ -342,6 +351,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       for (i += 2; i < argc; ++i) cl.joining.parts.push_back(argv[i]);
       if (cl.joining.parts.empty()) return fail(cl, "--join " + cl.joining.target + " needs the part files");
       break;  // the parts are the rest of the line
+    } else if (option == "--gl") {
+      if (!needsValue("desktop or es3")) return cl;
+      if (!parseGlChoice(value, &cl.run.glEs3)) return badValue();
+      cl.glGiven = true;
+      ++i;
     } else if (option == "--fixed-step") {
       cl.run.fixedStep = true;
     } else if (option == "--shot") {

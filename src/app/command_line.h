@@ -44,7 +44,11 @@ struct CommandLine {
   RunOptions run;
   ExportOptions exporting;
   JoinOptions joining;
+  bool glGiven = false;  // --gl was given (it outranks VEXMONT_GL)
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
+// Reads a GL choice, "desktop" or "es3" (of --gl or VEXMONT_GL) into *es3;
+// false when the text is neither.
+bool parseGlChoice(const char* text, bool* es3);
 const char* usageText();

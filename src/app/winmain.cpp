@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/export_run.h"
@@ -72,8 +74,21 @@ bool openMainWindow() {
   return true;
 }
 
+int pixelFormatFlags() {
+  return kPixelFormatDoubleBuffer | (g_settings.depthBits == 24 ? kPixelFormatDepth24 : 0);
+}
+
+// --gl es3 on a system without OpenGL ES 3 ends here, before the driver
+// would stop on it with a fatal error meant for broken installations.
+bool es3Available() {
+  std::string why;
+  if (platform::es3ContextAvailable(mainWindow, pixelFormatRequest(pixelFormatFlags()), &why)) return true;
+  std::fprintf(stderr, "vexmont: no OpenGL ES 3.0 context: %s\n", why.c_str());
+  return false;
+}
+
 void startGraphics() {
-  const int flags = kPixelFormatDoubleBuffer | (g_settings.depthBits == 24 ? kPixelFormatDepth24 : 0);
+  const int flags = pixelFormatFlags();
   if (createGlDriver(mainWindow, flags, g_settings.videoWidth, g_settings.videoHeight, g_settings.colorBits,
                      g_settings.forceVideoMode) == nullptr)
     FATAL("Null pointer !");
@@ -136,6 +151,13 @@ int runProgram(int argc, const char* const* argv) {
   // A join needs no show, no window and no GL: the names are the
   // viewer's, relative to where the program was started.
   if (!cl.joining.target.empty()) return joinParts(cl.joining);
+  bool glEs3 = cl.run.glEs3;
+  const char* glFromEnvironment = std::getenv("VEXMONT_GL");
+  if (!cl.glGiven && glFromEnvironment != nullptr && *glFromEnvironment != '\0' &&
+      !parseGlChoice(glFromEnvironment, &glEs3)) {
+    std::fprintf(stderr, "vexmont: bad value for VEXMONT_GL: '%s'\n", glFromEnvironment);
+    return 2;
+  }
   CommandLine options = cl;
   // The names of what a run writes (the export, the shots) are the user's,
   // relative to where they started the program, not to the show's folder.
@@ -174,6 +196,7 @@ int runProgram(int argc, const char* const* argv) {
   }
   placeLog();
   g_run = options.run;
+  g_run.glEs3 = glEs3;
   setMusicSilent(g_run.silent);
   // A fixed-step run moves the music with its frames, not the wall clock,
   // so that it repeats exactly (and is not heard).
@@ -191,6 +214,10 @@ int runProgram(int argc, const char* const* argv) {
   if (!openMainWindow()) {
     std::fprintf(stderr, "vexmont: the window could not be created\n");
     platform::shutdownVideo();
+    return 1;
+  }
+  if (g_run.glEs3 && !es3Available()) {
+    closeWindow();
     return 1;
   }
   startGraphics();

@@ -53,6 +53,7 @@ struct RunOptions {
   bool check = false;       // load the show, report what it holds, play nothing
   bool stats = false;        // print the frame statistics at the end of the run
   int memoryLogEvery = 0;   // log resident and tracked memory every this many frames; 0: never
+  bool glEs3 = false;       // draw on OpenGL ES 3.0 (--gl es3) instead of the desktop GL
   Shot shots[kMaxShots] = {};
   int shotCount = 0;
 };

@@ -3,7 +3,7 @@
 // choice and the draw.
 #include "effects/character_model.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <bit>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // MetaballField::draw: the surface through client arrays, with one or two
 // texture-coordinate sets.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include "core/fatal_error.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Particle systems: the billboard quads and their one indexed draw.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include "effects/particles.h"
 #include "effects/fast_math.h"

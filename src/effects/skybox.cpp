@@ -2,8 +2,7 @@
 // SkyBox: creation of its seven materials, the per-frame time and the draw.
 #include "effects/skybox.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "glcompat/gl_entry.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Tackles: the tapering four-sided tube drawn over each tentacle's chain.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // TorusKnot::draw: the arrays through the client-array path, locked for the
 // compiled-vertex-array extension when the driver has it.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include "core/fatal_error.h"
 #include "effects/torus_knot.h"

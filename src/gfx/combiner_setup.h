@@ -6,7 +6,7 @@
 // same record on known inputs. Enums are the NV extension's own.
 #pragma once
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 constexpr int kMaxGeneralCombiners = 8;

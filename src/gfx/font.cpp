@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "gfx/font.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/alloc_tracker.h"
-#include "platform/platform.h"
+#include "glcompat/gl_entry.h"
 
 namespace glext {
 
@@ -53,7 +53,7 @@ namespace {
 
 template <class Pointer>
 void fetch(Pointer* target, const char* name) {
-  *target = reinterpret_cast<Pointer>(platform::glProcAddress(name));
+  *target = reinterpret_cast<Pointer>(glcompat::procAddress(name));
 }
 
 // This platform hands out a pointer for any name at all, so a function

@@ -8,7 +8,7 @@
 // optional ones are tested by their callers.
 #pragma once
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 namespace glext {

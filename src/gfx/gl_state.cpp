@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The two resets every drawing path starts from: the program's default GL
 // state and the default texture units.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include <initializer_list>

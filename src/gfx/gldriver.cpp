@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "gfx/gldriver.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "core/alloc_tracker.h"
 #include "core/fatal_error.h"
@@ -13,6 +14,7 @@
 #include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/register_combiners.h"
+#include "glcompat/es3_context.h"
 #include "platform/platform.h"
 
 GlDriver* g_driver = nullptr;
@@ -54,6 +56,7 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
   glContext = platform::createGlContext(window);
   if (glContext == nullptr) failRestoringMode("NULL OpenGL Context !", __LINE__);
   platform::makeCurrent(window, glContext);
+  useChosenGl();
 
   glViewport(0, 0, width, height);
   for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
@@ -81,6 +84,19 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
   setDefaultState();
 }
 
+// On OpenGL ES 3 the fixed-function calls from here on are the entry-point
+// table's implementation over shaders; the desktop GL is the driver's own.
+void GlDriver::useChosenGl() {
+  if (!g_run.glEs3) {
+    writeLog("\n GL: desktop OpenGL \n");
+    return;
+  }
+  std::string why;
+  if (!glcompat::useEs3(platform::glProcAddress, &why))
+    failRestoringMode(("no OpenGL ES 3.0 context: " + why).c_str(), __LINE__);
+  writeLog("\n GL: OpenGL ES 3.0, the fixed-function GL drawn with generated shaders \n");
+}
+
 void GlDriver::failRestoringMode(const char* message, int line) {
   if (forceVideoMode == 1) platform::restoreDesktopMode();
   fatalError(line, __FILE__, message);
@@ -100,6 +116,7 @@ platform::PixelFormatRequest pixelFormatRequest(int pixelFormatFlags) {
   request.redBits = request.greenBits = request.blueBits = request.alphaBits = 8;
   request.depthBits = (pixelFormatFlags & kPixelFormatDepth24) != 0 ? 24 : 16;
   request.stencilBits = 8;
+  request.es3 = g_run.glEs3;
   return request;
 }
 
@@ -181,6 +198,8 @@ void GlDriver::shutdown() {
   glFinish();
   glFlush();
   releaseCombinerPrograms();
+  if (glcompat::onEs3()) writeLog("\n GL: %i fixed-function programs compiled in this run \n", glcompat::programsCompiled());
+  glcompat::useDesktop();
   platform::makeCurrent(window, nullptr);
   platform::deleteGlContext(glContext);
   glContext = nullptr;

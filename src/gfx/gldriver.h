@@ -82,6 +82,7 @@ class GlDriver {
  private:
   void failRestoringMode(const char* message, int line);
   void switchDisplayMode();
+  void useChosenGl();
   void setUpPixelFormat(int pixelFormatFlags);
   void logImplementation();
   void checkRequirements();

@@ -2,7 +2,7 @@
 // Material::apply: all the GL state for drawing with a material.
 // Afterwards the matrix mode is GL_TEXTURE; unit 0 is selected for textured
 // materials without environment map, unit 1 otherwise.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include "core/settings.h"

@@ -9,7 +9,7 @@
 // Main thread only, with the driver's context current.
 #pragma once
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include "gfx/combiner_setup.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading texinfo blocks. Every block of the file is examined, so the last
 // block for a name decides, and an empty name takes the file's last block.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writing texinfo blocks: the layout a hand editor finds in the file, every
 // block with the same keys in the same order.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cstdarg>
 #include <cstdio>

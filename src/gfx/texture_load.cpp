@@ -2,9 +2,8 @@
 // GlDriver::loadTexture and releaseTexture: picture files become shared GL
 // textures of power-of-two size with the alpha channel their material asks
 // for.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
-#include <GL/glu.h>
 #include <strings.h>
 
 #include <cstring>

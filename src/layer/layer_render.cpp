@@ -2,7 +2,7 @@
 // One frame of the current layer: switches and camera events for the layer
 // time, node animation, effect updates, the scene (with or without shadows,
 // the effects drawn among its objects) and the lens flares last.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,13 +4,16 @@
 #include <GL/gl.h>
 #include <malloc.h>
 
+#include <cstring>
+#include <string>
+
 namespace platform {
 namespace {
 
 bool sameRequest(const PixelFormatRequest& a, const PixelFormatRequest& b) {
   return a.doubleBuffer == b.doubleBuffer && a.colorBits == b.colorBits && a.redBits == b.redBits &&
          a.greenBits == b.greenBits && a.blueBits == b.blueBits && a.alphaBits == b.alphaBits &&
-         a.depthBits == b.depthBits && a.stencilBits == b.stencilBits;
+         a.depthBits == b.depthBits && a.stencilBits == b.stencilBits && a.es3 == b.es3;
 }
 
 int glAttribute(SDL_GLattr attribute) {
@@ -30,6 +33,12 @@ void applyGlAttributes(const PixelFormatRequest& request) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencilBits);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, request.doubleBuffer ? 1 : 0);
+  if (request.es3) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    return;
+  }
   // The renderer is fixed-function OpenGL: ask for a compatibility context.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
@@ -103,6 +112,30 @@ void deleteGlContext(GlContext* context) {
 }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool es3ContextAvailable(Window* window, const PixelFormatRequest& request, std::string* why) {
+  if (!choosePixelFormat(window, request)) {
+    *why = SDL_GetError();
+    return false;
+  }
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+  SDL_GLContext probe = SDL_GL_CreateContext(window->sdl);
+  if (probe == nullptr) {
+    *why = SDL_GetError();
+    return false;
+  }
+  using GetString = const GLubyte* (*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* version = getString != nullptr ? reinterpret_cast<const char*>(getString(GL_VERSION)) : nullptr;
+  // "OpenGL ES 3.0 ..." and later; a driver may hand out an older ES.
+  const bool es3 = version != nullptr && std::strncmp(version, "OpenGL ES ", 10) == 0 && version[10] >= '3' &&
+                   version[10] <= '9';
+  if (!es3) *why = std::string("the driver gives \"") + (version != nullptr ? version : "") + "\"";
+  SDL_GL_DeleteContext(probe);
+  SDL_GL_MakeCurrent(previousWindow, previousContext);
+  return es3;
+}
 
 bool swapWindowBuffers(Window* window) {
   // SDL's offscreen swap does not wait for the GL. On Mesa's software

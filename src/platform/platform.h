@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -61,6 +62,8 @@ struct PixelFormatRequest {
   int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
   int depthBits = 24;
   int stencilBits = 8;
+  // An OpenGL ES 3.0 context instead of the desktop GL's compatibility one.
+  bool es3 = false;
 };
 
 // Pixel-format flag bits as the descriptor reports them.
@@ -90,6 +93,10 @@ GlContext* createGlContext(Window* window);
 void makeCurrent(Window* window, GlContext* context);  // null context: release
 void deleteGlContext(GlContext* context);
 void* glProcAddress(const char* name);
+// Whether the window (made again with the request's buffers when they
+// differ) gives an OpenGL ES 3 context, checked with a short-lived one;
+// when it does not, *why says why in a few words. The request asks for es3.
+bool es3ContextAvailable(Window* window, const PixelFormatRequest& request, std::string* why);
 bool swapWindowBuffers(Window* window);
 
 // ---------------------------------------------------------------- messages

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Cameras and lights as OpenGL sees them.
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "glcompat/gl_entry.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include "gfx/gl_extensions.h"
 #include "gfx/material.h"

@@ -2,7 +2,7 @@
 // PLAYER_3DS import and destruction.
 #include "scene/scene_player.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <algorithm>
 #include <cmath>

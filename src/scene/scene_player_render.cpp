@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing a scene without shadows: view set-up, culling, sorting, drawing
 // with the fewest material changes.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <algorithm>
 #include <cmath>

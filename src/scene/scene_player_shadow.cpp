@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Shadow mapping on the scene player: resources, the depth pass from the
 // emitter, texture generation, and the shadowed render.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "scene/shadow_combiners.h"
 
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 #include <GL/glext.h>
 
 #include "gfx/register_combiners.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The loader picture: shown while everything else loads, in both buffers so
 // that whichever the window shows holds it.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include "gfx/gldriver.h"
 #include "gfx/material.h"

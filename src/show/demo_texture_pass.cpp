@@ -3,7 +3,7 @@
 // its target texture's size, its alpha set from the layout's alpha line,
 // then copied into the target material's texture, which the main scene
 // shows in the same frame.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include "core/fatal_error.h"
 #include "core/gl_error.h"

@@ -2,7 +2,7 @@
 // Drawing the overlay: the screen-space set-up, the one quad every picture
 // is drawn with, and the frame's content by time window: loader and logo,
 // nothing, then the interactive layer with the closing sequence on top.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <vector>
 

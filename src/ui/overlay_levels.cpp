@@ -2,7 +2,7 @@
 // The music level bars: 512 thin bars along the bottom edge, one per level
 // value of the music playing now, yellow and half transparent at the base
 // and fading out towards their tops. One batch of quads.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cstdint>
 

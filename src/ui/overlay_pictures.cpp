@@ -2,7 +2,7 @@
 // The overlay's pictures: built as materials at start-up, freed at shutdown,
 // and the tune button table, kept in 512ths of the screen and converted to
 // screen space when the pictures are built.
-#include <GL/gl.h>
+#include "glcompat/gl_entry.h"
 
 #include <cstdio>
 #include <cstring>

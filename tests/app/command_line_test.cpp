@@ -63,6 +63,27 @@ TEST(CommandLineTest, RunOptions) {
   EXPECT_TRUE(parse({"--stats"}).run.stats);
 }
 
+TEST(CommandLineTest, GlChoice) {
+  EXPECT_FALSE(parse({}).run.glEs3);
+  EXPECT_FALSE(parse({}).glGiven);
+  const CommandLine es3 = parse({"--gl", "es3"});
+  ASSERT_EQ(es3.action, CommandLine::Action::Run) << es3.error;
+  EXPECT_TRUE(es3.run.glEs3);
+  EXPECT_TRUE(es3.glGiven);
+  EXPECT_TRUE(es3.showDialog);  // not a dialog setting
+  const CommandLine desktop = parse({"--gl", "es3", "--gl", "desktop"});
+  EXPECT_FALSE(desktop.run.glEs3);
+  EXPECT_TRUE(desktop.glGiven);
+  bool choice = false;
+  EXPECT_TRUE(parseGlChoice("es3", &choice));
+  EXPECT_TRUE(choice);
+  for (const char* bad : {"", "ES3", "es", "desktop ", "gl"}) {
+    choice = true;
+    EXPECT_FALSE(parseGlChoice(bad, &choice)) << bad;
+    EXPECT_TRUE(choice) << bad;  // left alone
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--frames", "3", "--version"}).action, CommandLine::Action::Version);
