@@ -30,6 +30,11 @@ struct InputState {
   int mouseX = 0, mouseY = 0;  // client pixels
   int mouseButtons = 0;        // key-state flags of the last mouse message, or a click code
   int lastKey = 0;             // virtual-key code of the last key pressed; 0 after a release
+  // Presses since the overlay's last frame, kept after their release: a
+  // click or a key tap whose press and release both arrive between two
+  // frames still counts once in the next frame. The overlay clears them.
+  int pressedClick = 0;  // kClickLeft or kClickRight of a lone button's press
+  int pressedKey = 0;    // virtual-key code of the last key pressed
 };
 
 // Options for authors, tests and automation, from the command line.

@@ -174,4 +174,8 @@ void overlayDraw(float time) {
     drawLoaderAndLogo(time);
   else if (time >= kInteractiveFrom)
     drawInteractive(time);
+  // A press counts in the frame after it and no later: one made before
+  // the interactive layer or during the closing sequence is dropped here.
+  g_input.pressedClick = 0;
+  g_input.pressedKey = 0;
 }
