@@ -6,6 +6,7 @@
 
 #include <SDL_opengl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 
@@ -54,10 +55,56 @@ class ImGuiDialogControls final : public DialogControls {
   int draw() {
     int command = 0;
     for (int i = 0; i < dialog_.controlCount; ++i) {
-      const int id = drawControl(dialog_.controls[i]);
+      const int id = drawControl(dialog_.controls[i], i == focus_);
+      if (ImGui::IsItemClicked() && takesFocus(dialog_.controls[i].kind)) focus_ = i;
       if (id != 0 && command == 0) command = id;
     }
     return command;
+  }
+
+  // The keyboard, as in a classic dialog: Tab and Shift+Tab move the focus
+  // from control to control in the template's order, the arrows move it
+  // within a group of radio buttons and check the one reached, Space
+  // presses the focused button or box, Enter the focused push button (the
+  // default one otherwise), Escape cancels. Returns the command, or 0.
+  int keys() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (focus_ < 0) focus_ = firstFocus();
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab))) moveFocus(io.KeyShift ? -1 : 1, false);
+    const DialogControl* focused = focus_ >= 0 ? &dialog_.controls[focus_] : nullptr;
+    if (focused == nullptr) return 0;
+    if (focused->kind == ControlKind::RadioButton) {
+      for (ImGuiKey key : {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_LeftArrow, ImGuiKey_RightArrow})
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(key))) {
+          moveFocus(key == ImGuiKey_UpArrow || key == ImGuiKey_LeftArrow ? -1 : 1, true);
+          checkRadio(dialog_.controls[focus_]);
+          return dialog_.controls[focus_].id;
+        }
+    }
+    const bool space = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false);
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    switch (focused->kind) {
+      case ControlKind::PushButton:
+      case ControlKind::DefaultPushButton:
+        if (space || enter) return focused->id;
+        break;
+      case ControlKind::RadioButton:
+        if (space) {
+          checkRadio(*focused);
+          return focused->id;
+        }
+        break;
+      case ControlKind::CheckBox:
+        if (space) {
+          checked_[focused->id] = !isChecked(focused->id);
+          return focused->id;
+        }
+        break;
+      default:
+        break;
+    }
+    return 0;
   }
 
   void checkRadio(const DialogControl& control) {
@@ -69,6 +116,45 @@ class ImGuiDialogControls final : public DialogControls {
   }
 
  private:
+  static bool takesFocus(ControlKind kind) {
+    return kind != ControlKind::GroupBox && kind != ControlKind::StaticText;
+  }
+
+  // The default push button, where a classic dialog starts.
+  int firstFocus() const {
+    for (int i = 0; i < dialog_.controlCount; ++i)
+      if (dialog_.controls[i].kind == ControlKind::DefaultPushButton) return i;
+    for (int i = 0; i < dialog_.controlCount; ++i)
+      if (takesFocus(dialog_.controls[i].kind)) return i;
+    return -1;
+  }
+
+  // The next control that takes the focus, `step` 1 forwards or -1 back,
+  // round the end; withinGroup: the next radio button of the focused one's
+  // group.
+  void moveFocus(int step, bool withinGroup) {
+    const int n = dialog_.controlCount;
+    const DialogControl& from = dialog_.controls[focus_];
+    for (int k = 1; k <= n; ++k) {
+      const int i = ((focus_ + step * k) % n + n) % n;
+      const DialogControl& c = dialog_.controls[i];
+      const bool fits = withinGroup ? c.kind == ControlKind::RadioButton && c.radioGroup == from.radioGroup
+                                    : takesFocus(c.kind);
+      if (!fits) continue;
+      if (from.kind == ControlKind::DigitsEdit) ImGui::ClearActiveID();  // typing leaves the box
+      focus_ = i;
+      return;
+    }
+  }
+
+  // The focus mark: a bright frame around the control, outside its own.
+  static void markFocus() {
+    const ImVec2 pad(3.0f, 3.0f);
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - pad.x, a.y - pad.y), ImVec2(b.x + pad.x, b.y + pad.y),
+                                        IM_COL32(255, 220, 0, 255), 0.0f, 0, 2.0f);
+  }
+
   static int digitsOnly(ImGuiInputTextCallbackData* data) {
     if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter)
       return (data->EventChar >= '0' && data->EventChar <= '9') ? 0 : 1;
@@ -83,7 +169,7 @@ class ImGuiDialogControls final : public DialogControls {
     return 0;
   }
 
-  int drawControl(const DialogControl& c) {
+  int drawControl(const DialogControl& c, bool focused) {
     const ImVec2 pos(c.x * kUnitX, c.y * kUnitY);
     const ImVec2 size(c.width * kUnitX, c.height * kUnitY);
     ImGui::PushID(c.id);
@@ -93,6 +179,7 @@ class ImGuiDialogControls final : public DialogControls {
       case ControlKind::DefaultPushButton:
         ImGui::SetCursorPos(pos);
         if (ImGui::Button(c.text, size)) command = c.id;
+        if (focused) markFocus();
         break;
       case ControlKind::GroupBox: {
         ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -105,13 +192,17 @@ class ImGuiDialogControls final : public DialogControls {
         ImGui::TextUnformatted(c.text);
         break;
       }
-      case ControlKind::RadioButton:
+      case ControlKind::RadioButton: {
         ImGui::SetCursorPos(pos);
-        if (ImGui::RadioButton(c.text, isChecked(c.id))) {
+        // A label set through setText replaces the template's.
+        const std::string label = text(c.id);
+        if (ImGui::RadioButton(label.empty() ? c.text : label.c_str(), isChecked(c.id))) {
           checkRadio(c);
           command = c.id;
         }
+        if (focused) markFocus();
         break;
+      }
       case ControlKind::CheckBox: {
         ImGui::SetCursorPos(pos);
         bool value = isChecked(c.id);
@@ -119,6 +210,7 @@ class ImGuiDialogControls final : public DialogControls {
           checked_[c.id] = value;
           command = c.id;
         }
+        if (focused) markFocus();
         break;
       }
       case ControlKind::StaticText:
@@ -131,14 +223,22 @@ class ImGuiDialogControls final : public DialogControls {
         char buffer[32];  // the box holds at most 31 characters
         SDL_strlcpy(buffer, text(c.id).c_str(), sizeof buffer);
         editing_ = c.id;
-        if (ImGui::InputText("##edit", buffer, sizeof buffer,
+        // The dialog's own Tab order reaches the box; ImGui's would
+        // only ever cycle edit boxes.
+        if (focused && !ImGui::IsItemActive() && !wasEditing_) ImGui::SetKeyboardFocusHere();
+        ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
+        const bool changed = ImGui::InputText("##edit", buffer, sizeof buffer,
                              ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_CallbackAlways,
-                             &ImGuiDialogControls::digitsOnly, this)) {
+                             &ImGuiDialogControls::digitsOnly, this);
+        ImGui::PopItemFlag();
+        wasEditing_ = focused && ImGui::IsItemActive();
+        if (changed) {
           texts_[c.id] = buffer;
           command = c.id;
         } else if (!ImGui::IsItemActive()) {
           pendingReplace_[c.id] = false;  // an idle box shows texts_ directly
         }
+        if (focused) markFocus();
         break;
       }
     }
@@ -151,10 +251,13 @@ class ImGuiDialogControls final : public DialogControls {
   std::map<int, std::string> texts_;
   std::map<int, bool> pendingReplace_;
   int editing_ = 0;
+  int focus_ = -1;           // index of the control with the keyboard focus
+  bool wasEditing_ = false;  // the focused edit box took the keyboard
   bool ended_ = false;
   int result_ = -1;
 };
 
+// Escape cancels; Enter away from a push button presses the default one.
 int commandFromKeys(const DialogTemplate& dialog) {
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return kCancelId;
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
@@ -211,6 +314,7 @@ int runDialog(const DialogTemplate& dialog, DialogProcedure procedure, void* use
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     const int clicked = controls.draw();
     if (command == 0) command = clicked;
+    if (command == 0) command = controls.keys();
     if (command == 0) command = commandFromKeys(dialog);
     ImGui::End();
     ImGui::Render();

@@ -63,6 +63,30 @@ TEST(CommandLineTest, RunOptions) {
   EXPECT_TRUE(parse({"--stats"}).run.stats);
 }
 
+TEST(CommandLineTest, ModesOfTheDialogSwitchOtherSizesPlayInAWindowAndDesktopTakesTheDisplaysOwn) {
+  const struct {
+    std::vector<const char*> args;
+    int width, height, forceVideoMode, desktopSize;
+  } cases[] = {
+      {{"--mode", "640x480"}, 640, 480, 1, 0},
+      {{"--mode", "1280x720"}, 1280, 720, 0, 0},
+      {{"--mode", "640x400"}, 640, 400, 0, 0},
+      // The size comes from the display once it is known.
+      {{"--mode", "desktop"}, 1024, 768, 1, 1},
+      {{"--mode", "desktop", "--windowed"}, 1024, 768, 0, 1},
+      {{"--mode", "desktop", "--mode", "800x600"}, 800, 600, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    ASSERT_EQ(cl.action, CommandLine::Action::Run) << c.args[1] << ": " << cl.error;
+    EXPECT_FALSE(cl.showDialog);
+    EXPECT_EQ(cl.settings.videoWidth, c.width) << c.args[1];
+    EXPECT_EQ(cl.settings.videoHeight, c.height) << c.args[1];
+    EXPECT_EQ(cl.settings.forceVideoMode, c.forceVideoMode) << c.args[1];
+    EXPECT_EQ(cl.settings.desktopSize, c.desktopSize) << c.args[1];
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--frames", "3", "--version"}).action, CommandLine::Action::Version);
@@ -70,7 +94,8 @@ TEST(CommandLineTest, HelpAndVersion) {
 
 TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--nope"},         {"--mode", "640x400"},  {"--mode", "640x480x"}, {"--bpp", "24"},
+      {"--nope"},         {"--mode", "15x400"},   {"--mode", "640x480x"}, {"--bpp", "24"},
+      {"--mode", "Desktop"}, {"--mode", "640x"},
       {"--depth", "32"},  {"--shadow-size", "100"}, {"--brightness", "101"}, {"--brightness", "-1"},
       {"--brightness"},   {"--frames", "-2"},     {"--frames", "ten"},     {"--shot", "5"},
       {"--shot", ":a.png"}, {"--shot", "x:a.png"}, {"--shot", "3:"},       {"-C"},
