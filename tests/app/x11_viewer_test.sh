@@ -13,8 +13,8 @@
 # Usage: x11_viewer_test.sh VEXMONT DEMOGEN
 # (the script runs itself again inside xvfb-run with --inside SHOW_DIR)
 set -euo pipefail
-program=$1
-generator=$2
+program=$(realpath "$1")
+generator=$(realpath "$2")
 
 # Counts the pixels of a w x h box at (x, y) of an RGB24 raw screen that
 # pass a Python test on r, g, b.
@@ -68,7 +68,7 @@ if [ "${3:-}" = "--inside" ]; then
   # ---- the setup dialog from the keyboard
   "$program" --silent --fixed-step --frames 8 --shot 5:dialog-run.png >dialog.txt 2>&1 &
   pid=$!
-  timeout 60 xdotool search --sync --onlyvisible --name '^Vexmont - setup' >/dev/null || fail "no dialog"
+  timeout 60 xdotool search --sync --onlyvisible --name "^Vexmont - setup" >/dev/null || { cat dialog.txt; fail "no dialog"; }
   sleep 1
   # Without a window manager the keyboard follows the pointer: onto the dialog.
   xdotool mousemove 640 360
