@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform_local.h"
 
@@ -53,6 +54,7 @@ class ImGuiDialogControls final : public DialogControls {
   // Draws every control; returns the id of the control that issued a
   // command this frame, or 0.
   int draw() {
+    if (focus_ < 0) focus_ = firstFocus();
     int command = 0;
     for (int i = 0; i < dialog_.controlCount; ++i) {
       const int id = drawControl(dialog_.controls[i], i == focus_);
@@ -66,45 +68,46 @@ class ImGuiDialogControls final : public DialogControls {
   // from control to control in the template's order, the arrows move it
   // within a group of radio buttons and check the one reached, Space
   // presses the focused button or box, Enter the focused push button (the
-  // default one otherwise), Escape cancels. Returns the command, or 0.
-  int keys() {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (focus_ < 0) focus_ = firstFocus();
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab))) moveFocus(io.KeyShift ? -1 : 1, false);
+  // default one otherwise), Escape cancels. One pressed key, taken from the
+  // window system's events so that keys typed faster than the dialog draws
+  // all count; returns the command, or 0.
+  int key(SDL_Keycode code, bool shift) {
+    if (code == SDLK_ESCAPE) return kCancelId;
     const DialogControl* focused = focus_ >= 0 ? &dialog_.controls[focus_] : nullptr;
-    if (focused == nullptr) return 0;
-    if (focused->kind == ControlKind::RadioButton) {
-      for (ImGuiKey key : {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_LeftArrow, ImGuiKey_RightArrow})
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(key))) {
-          moveFocus(key == ImGuiKey_UpArrow || key == ImGuiKey_LeftArrow ? -1 : 1, true);
-          checkRadio(dialog_.controls[focus_]);
-          return dialog_.controls[focus_].id;
-        }
+    const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+    if (enter) {
+      if (focused != nullptr &&
+          (focused->kind == ControlKind::PushButton || focused->kind == ControlKind::DefaultPushButton))
+        return focused->id;
+      for (int i = 0; i < dialog_.controlCount; ++i)
+        if (dialog_.controls[i].kind == ControlKind::DefaultPushButton) return dialog_.controls[i].id;
+      return 0;
     }
-    const bool space = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false);
-    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    if (focused == nullptr) return 0;
+    if (code == SDLK_TAB) {
+      moveFocus(shift ? -1 : 1, false);
+      return 0;
+    }
+    const bool arrow = code == SDLK_UP || code == SDLK_DOWN || code == SDLK_LEFT || code == SDLK_RIGHT;
+    if (arrow && focused->kind == ControlKind::RadioButton) {
+      moveFocus(code == SDLK_UP || code == SDLK_LEFT ? -1 : 1, true);
+      checkRadio(dialog_.controls[focus_]);
+      return dialog_.controls[focus_].id;
+    }
+    if (code != SDLK_SPACE) return 0;
     switch (focused->kind) {
       case ControlKind::PushButton:
       case ControlKind::DefaultPushButton:
-        if (space || enter) return focused->id;
-        break;
+        return focused->id;
       case ControlKind::RadioButton:
-        if (space) {
-          checkRadio(*focused);
-          return focused->id;
-        }
-        break;
+        checkRadio(*focused);
+        return focused->id;
       case ControlKind::CheckBox:
-        if (space) {
-          checked_[focused->id] = !isChecked(focused->id);
-          return focused->id;
-        }
-        break;
+        checked_[focused->id] = !isChecked(focused->id);
+        return focused->id;
       default:
-        break;
+        return 0;
     }
-    return 0;
   }
 
   void checkRadio(const DialogControl& control) {
@@ -257,17 +260,6 @@ class ImGuiDialogControls final : public DialogControls {
   int result_ = -1;
 };
 
-// Escape cancels; Enter away from a push button presses the default one.
-int commandFromKeys(const DialogTemplate& dialog) {
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) return kCancelId;
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))) {
-    for (int i = 0; i < dialog.controlCount; ++i)
-      if (dialog.controls[i].kind == ControlKind::DefaultPushButton) return dialog.controls[i].id;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int runDialog(const DialogTemplate& dialog, DialogProcedure procedure, void* user) {
@@ -298,9 +290,13 @@ int runDialog(const DialogTemplate& dialog, DialogProcedure procedure, void* use
 
   while (!controls.ended()) {
     int command = 0;
+    // Keys pressed since the last frame, each handled on its own: ImGui's
+    // own key state sees only where a key stands at the frame.
+    std::vector<SDL_Keysym> pressed;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
+      if (event.type == SDL_KEYDOWN) pressed.push_back(event.key.keysym);
       if (event.type == SDL_QUIT ||
           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         command = kCancelId;
@@ -313,9 +309,13 @@ int runDialog(const DialogTemplate& dialog, DialogProcedure procedure, void* use
     ImGui::Begin(dialog.name, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     const int clicked = controls.draw();
-    if (command == 0) command = clicked;
-    if (command == 0) command = controls.keys();
-    if (command == 0) command = commandFromKeys(dialog);
+    std::vector<int> commands;
+    if (command != 0) commands.push_back(command);
+    if (clicked != 0) commands.push_back(clicked);
+    for (const SDL_Keysym& k : pressed) {
+      const int fromKey = controls.key(k.sym, (k.mod & KMOD_SHIFT) != 0);
+      if (fromKey != 0) commands.push_back(fromKey);
+    }
     ImGui::End();
     ImGui::Render();
     glViewport(0, 0, width, height);
@@ -323,7 +323,10 @@ int runDialog(const DialogTemplate& dialog, DialogProcedure procedure, void* use
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
-    if (command != 0) procedure(controls, DialogEvent::Command, command, user);
+    for (int c : commands) {
+      if (controls.ended()) break;
+      procedure(controls, DialogEvent::Command, c, user);
+    }
   }
 
   ImGui_ImplOpenGL2_Shutdown();
