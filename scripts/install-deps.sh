@@ -23,12 +23,13 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   # real scene files the 3DS reader is tested on
   assimp-testmodels
-  # a real X server and keyboard for the window tests
-  xvfb xauth xdotool
+  # a real X server and keyboard for the window tests, the screen read
+  # back (ffmpeg's x11grab) and looked at (python3)
+  xvfb xauth xdotool ffmpeg python3
   # installing and packaging: the Debian package's library dependencies,
   # the validators of the desktop entry and AppStream metadata, the manual
-  # page reader
-  dpkg-dev desktop-file-utils appstream man-db groff-base
+  # page reader, the package checker
+  dpkg-dev desktop-file-utils appstream man-db groff-base lintian
   # the 3D editor whose exporter add-on (tools/blender) the tests run headless
   blender
 )

@@ -54,12 +54,21 @@ bool parseDimensions(const char* text, int* w, int* h) {
   return *text == '\0';
 }
 
+// The dialog's four modes switch the display in a full-screen run; any
+// other size from 16x16 plays in a window, and "desktop" full screen at the
+// display's own size.
 bool parseMode(const char* text, Settings* s) {
+  if (text != nullptr && std::strcmp(text, "desktop") == 0) {
+    s->desktopSize = 1;
+    return true;
+  }
   int w = 0, h = 0;
   if (!parseDimensions(text, &w, &h)) return false;
+  if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
   const bool known = (w == 320 && h == 240) || (w == 640 && h == 480) || (w == 800 && h == 600) ||
                      (w == 1024 && h == 768);
-  if (!known) return false;
+  if (!known) s->forceVideoMode = 0;
+  s->desktopSize = 0;
   s->videoWidth = w;
   s->videoHeight = h;
   return true;
@@ -160,7 +169,8 @@ const char* usageText() {
          "  --preview FILE.3ds    play one scene on its own, looping its keyframes\n"
          "  --camera NAME         with --preview: look through this camera\n"
          "  --defaults            skip the dialog and use its defaults\n"
-         "  --mode WxH            320x240, 640x480, 800x600 or 1024x768\n"
+         "  --mode WxH            320x240, 640x480, 800x600 or 1024x768 (any other size plays in a window),\n"
+         "                        or desktop: full screen at the display's own size, no mode switch\n"
          "  --bpp 16|32           colour depth of the display mode\n"
          "  --depth 16|24         depth-buffer bits\n"
          "  --shadow-size N       shadow-map size: 64, 128, 256 or 512\n"

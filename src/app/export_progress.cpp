@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kPlainLineEveryMs = 1000.0;
 constexpr double kTerminalLineEveryMs = 100.0;
+// Less than a second of frames says little about the speed: the first ones
+// are slow (the loader, the first textures), and a guess from them reads as
+// hours left.
+constexpr double kSpeedKnownAfterMs = 1000.0;
 
 void print(ExportProgress* p, long done, bool last) {
   char line[160];
@@ -51,8 +55,9 @@ void formatExportProgress(char* out, int size, long done, long total, int frames
   const double elapsed = elapsedMs / 1000.0;
   const double speed = elapsed > 0.0 ? videoSeconds / elapsed : 0.0;
   const int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
-  // Time left at the speed so far; unknown before the first frame is done.
-  if (done <= 0 || speed <= 0.0) {
+  // Time left at the speed so far; unknown before a frame is done and a
+  // second has passed.
+  if (done <= 0 || speed <= 0.0 || elapsedMs < kSpeedKnownAfterMs) {
     std::snprintf(out, static_cast<size_t>(size), "frame %ld/%ld (%d%%), %.1f s of video", done, total, percent,
                   videoSeconds);
     return;

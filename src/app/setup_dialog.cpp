@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/setup_dialog.h"
 
+#include "platform/platform.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -15,11 +17,12 @@ enum RadioGroup { kNoGroup, kVideoModeGroup, kBppGroup, kDepthGroup, kShadowSize
 constexpr DialogControl kControls[] = {
     {kCancel, ControlKind::PushButton, "Cancel", 5, 10, 50, 20, kNoGroup},
     {kOk, ControlKind::DefaultPushButton, "OK", 5, 40, 50, 20, kNoGroup},
-    {200, ControlKind::GroupBox, "Video mode", 70, 5, 60, 70, kNoGroup},
+    {200, ControlKind::GroupBox, "Video mode", 70, 5, 60, 90, kNoGroup},
     {kMode320, ControlKind::RadioButton, "320x240", 80, 15, 45, 10, kVideoModeGroup},
     {kMode640, ControlKind::RadioButton, "640x480", 80, 30, 45, 10, kVideoModeGroup},
     {kMode800, ControlKind::RadioButton, "800x600", 80, 45, 45, 10, kVideoModeGroup},
     {kMode1024, ControlKind::RadioButton, "1024x768", 80, 60, 45, 10, kVideoModeGroup},
+    {kModeDesktop, ControlKind::RadioButton, "Desktop", 80, 75, 45, 18, kVideoModeGroup},
     {201, ControlKind::GroupBox, "Bytes per pixel", 135, 5, 60, 49, kNoGroup},
     {kBpp32, ControlKind::RadioButton, "32 BPP", 140, 20, 40, 10, kBppGroup},
     {kBpp16, ControlKind::RadioButton, "16 BPP", 140, 35, 40, 10, kBppGroup},
@@ -78,12 +81,24 @@ void readBrightness(platform::DialogControls& controls, Settings* s) {
   controls.setText(kBrightness, std::to_string(static_cast<int>(s->brightness * 100.0f + 0.0001f)));
 }
 
+// The desktop's size, or 0 by 0 when there is no display to ask.
+void desktopSize(int* width, int* height) {
+  const platform::Rect desktop = platform::desktopRect();
+  *width = desktop.right - desktop.left;
+  *height = desktop.bottom - desktop.top;
+}
+
 void readControls(const platform::DialogControls& controls, Settings* s) {
   for (const ModeChoice& mode : kModes)
     if (controls.isChecked(mode.id)) {
       s->videoWidth = mode.width;
       s->videoHeight = mode.height;
+      s->desktopSize = 0;
     }
+  if (controls.isChecked(kModeDesktop)) {
+    desktopSize(&s->videoWidth, &s->videoHeight);
+    s->desktopSize = 1;
+  }
   if (controls.isChecked(kBpp32)) s->colorBits = 32;
   if (controls.isChecked(kBpp16)) s->colorBits = 16;
   if (controls.isChecked(kDepth16)) s->depthBits = 16;
@@ -107,6 +122,11 @@ void procedure(platform::DialogControls& controls, platform::DialogEvent event, 
     for (int checked : {kMode1024, kBpp32, kDepth24, kShadow512, kRenormalize}) controls.setChecked(checked, true);
     s->brightness = 1.0f;
     controls.setText(kBrightness, "100");
+    int width = 0, height = 0;
+    desktopSize(&width, &height);
+    // Two lines: the size does not fit beside the group's narrow column.
+    if (width > 0 && height > 0)
+      controls.setText(kModeDesktop, "Desktop\n(" + std::to_string(width) + "x" + std::to_string(height) + ")");
     return;
   }
   readBrightness(controls, s);

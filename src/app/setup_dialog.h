@@ -18,6 +18,7 @@ enum : int {
   kMode640 = 101,
   kMode800 = 102,
   kMode1024 = 103,
+  kModeDesktop = 120,  // full screen at the desktop's own size; its label names the size
   kBpp32 = 104,
   kBpp16 = 105,
   kDepth16 = 106,

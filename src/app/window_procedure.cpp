@@ -70,6 +70,7 @@ void windowProcedure(const platform::Message& message) {
       break;
     case platform::kMsgKeyDown:
       g_input.lastKey = message.key;
+      g_input.pressedKey = message.key;
       if (message.key == platform::kVkEscape) platform::postQuitMessage(0);
       if (message.key == platform::kVkF11) toggleFrameLine();
       break;
@@ -85,8 +86,12 @@ void windowProcedure(const platform::Message& message) {
       onMouseMove(message);
       break;
     case platform::kMsgLButtonDown:
-    case platform::kMsgLButtonUp:
     case platform::kMsgRButtonDown:
+      applyButtonRule(message.keyState);
+      if (g_input.mouseButtons == kClickLeft || g_input.mouseButtons == kClickRight)
+        g_input.pressedClick = g_input.mouseButtons;
+      break;
+    case platform::kMsgLButtonUp:
       applyButtonRule(message.keyState);
       break;
     default:

@@ -59,6 +59,14 @@ bool chooseSettings(const CommandLine& cl) {
   return g_settings.setupAccepted == 1;
 }
 
+// --mode desktop: the display's own size, 1024x768 when it does not say.
+void useDesktopSize(Settings* s) {
+  const platform::Rect desktop = platform::desktopRect();
+  const int width = desktop.right - desktop.left, height = desktop.bottom - desktop.top;
+  s->videoWidth = width >= 16 ? width : 1024;
+  s->videoHeight = height >= 16 ? height : 768;
+}
+
 bool openMainWindow() {
   platform::Rect desktop = platform::desktopRect();
   int width = desktop.right - desktop.left;
@@ -89,8 +97,10 @@ bool es3Available() {
 
 void startGraphics() {
   const int flags = pixelFormatFlags();
+  // Full screen at the desktop's size covers the display as it is.
+  const int fullScreen = g_settings.forceVideoMode != 1 ? 0 : g_settings.desktopSize == 1 ? 2 : 1;
   if (createGlDriver(mainWindow, flags, g_settings.videoWidth, g_settings.videoHeight, g_settings.colorBits,
-                     g_settings.forceVideoMode) == nullptr)
+                     fullScreen) == nullptr)
     FATAL("Null pointer !");
   registerExitHook(destroyGlDriver);
   g_driver->setDefaultState();
@@ -205,12 +215,14 @@ int runProgram(int argc, const char* const* argv) {
     std::fprintf(stderr, "vexmont: no video driver could be started\n");
     return 1;
   }
+  if (platform::isHeadless()) g_run.hidePointer = true;
   platform::registerWindowProcedure(windowProcedure);
   platform::showCursor(true);
   if (!chooseSettings(cl)) {
     platform::shutdownVideo();
     return 0;
   }
+  if (g_settings.desktopSize == 1) useDesktopSize(&g_settings);
   if (!openMainWindow()) {
     std::fprintf(stderr, "vexmont: the window could not be created\n");
     platform::shutdownVideo();

@@ -17,6 +17,9 @@ struct Settings {
   int useS3TC = 0;  // cleared by driver creation when the hardware lacks it
   int backfaceCull = 0;
   int forceVideoMode = 1;  // 1: full screen with a mode switch; 0: a window
+  // 1: videoWidth x videoHeight are the desktop's, found once the display is
+  // known; full screen then needs no mode switch.
+  int desktopSize = 0;
   int renormalizeNormals = 1;
   float brightness = 1.0f;  // 0..1, the emission colour of the default state
   int setupAccepted = 1;    // 0: the dialog was cancelled
@@ -30,6 +33,11 @@ struct InputState {
   int mouseX = 0, mouseY = 0;  // client pixels
   int mouseButtons = 0;        // key-state flags of the last mouse message, or a click code
   int lastKey = 0;             // virtual-key code of the last key pressed; 0 after a release
+  // Presses since the overlay's last frame, kept after their release: a
+  // click or a key tap whose press and release both arrive between two
+  // frames still counts once in the next frame. The overlay clears them.
+  int pressedClick = 0;  // kClickLeft or kClickRight of a lone button's press
+  int pressedKey = 0;    // virtual-key code of the last key pressed
 };
 
 // Options for authors, tests and automation, from the command line.
@@ -46,8 +54,10 @@ struct RunOptions {
   bool headless = false;
   bool silent = false;     // no sound device: the music mixes in real time and is not heard
   bool fixedStep = false;  // one frame per rendered frame instead of the wall clock
-  double fixedStepFrames = 1.0;
-  bool hidePointer = false;  // the overlay draws no mouse pointer (an export has no mouse)  // with fixedStep: show frames per rendered frame (33/fps in an export)
+  double fixedStepFrames = 1.0;  // with fixedStep: show frames per rendered frame (33/fps in an export)
+  // The overlay draws no mouse pointer: an export or a run without a
+  // window system has no mouse.
+  bool hidePointer = false;
   int maxFrames = -1;      // leave the main loop after this many frames; -1: no limit
   float startFrame = 0.0f;  // timeline frame of the first rendered frame
   bool check = false;       // load the show, report what it holds, play nothing

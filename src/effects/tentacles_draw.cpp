@@ -21,12 +21,19 @@ void emitVertex(const TackleRing& ring, int corner) {
   glVertex3fv(ring.corners[corner]);
 }
 
-// The four side quads between two neighbouring rings, each vertex with its
-// own ring's normal and texture coordinates.
+// The four sides between two neighbouring rings, each vertex with its own
+// ring's normal and texture coordinates. The rings twist, so a side is not
+// flat: drawn as a quad, the GL would split it into two triangles as it
+// sees fit, and Mesa's split changes with how full its buffer of
+// immediate-mode vertices is, that is with everything drawn since the
+// program started. Two triangles of our own, split along the same diagonal
+// every time, keep the picture independent of that.
 void emitSegment(const TackleRing& previous, const TackleRing& current) {
   for (int side = 0; side < 4; ++side) {
     const int next = (side + 1) % 4;
     emitVertex(previous, side);
+    emitVertex(current, side);
+    emitVertex(previous, next);
     emitVertex(current, side);
     emitVertex(current, next);
     emitVertex(previous, next);
@@ -41,7 +48,7 @@ void drawTube(const float* points, int n, float rootRadius) {
   float direction[3];
   for (int i = 0; i < 3; ++i) direction[i] = points[i] - points[3 + i];
   buildTackleRing(points, rootRadius, direction, 0, &previous);
-  glBegin(GL_QUADS);
+  glBegin(GL_TRIANGLES);
   for (int k = 1; k < n; ++k) {
     const bool tip = (k == n - 1);
     const float* before = &points[(k - 1) * 3];

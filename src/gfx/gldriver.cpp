@@ -50,6 +50,7 @@ GlDriver::GlDriver(platform::Window* targetWindow, int pixelFormatFlags, int vie
   colorBits = bitsPerPixel;
   forceVideoMode = forceMode;
   if (forceVideoMode == 1) switchDisplayMode();
+  if (forceVideoMode == 2 && !platform::enterDesktopFullscreen(window)) FATAL("ChangeDisplaySettings failed !");
   platform::setWindowPos(window, 0, 0, width, height, true);
   setUpPixelFormat(pixelFormatFlags);
 
@@ -98,15 +99,32 @@ void GlDriver::useChosenGl() {
 }
 
 void GlDriver::failRestoringMode(const char* message, int line) {
-  if (forceVideoMode == 1) platform::restoreDesktopMode();
+  if (forceVideoMode != 0) platform::restoreDesktopMode();
   fatalError(line, __FILE__, message);
 }
 
 void GlDriver::switchDisplayMode() {
   if (!platform::enterFullscreenMode(window, width, height, colorBits)) {
     platform::restoreDesktopMode();
-    FATAL("ChangeDisplaySettings failed !");
+    char message[512];
+    modeSwitchFailure(message, sizeof message, width, height);
+    FATAL(message);
   }
+}
+
+void modeSwitchFailure(char* out, int size, int width, int height) {
+  constexpr int kMaxListed = 8;
+  int widths[kMaxListed], heights[kMaxListed];
+  const int count = platform::displayModeSizes(widths, heights, kMaxListed);
+  char offered[160] = " and names no mode it can";
+  int used = 0;
+  for (int i = 0; i < count && used < static_cast<int>(sizeof offered) - 24; ++i)
+    used += std::snprintf(offered + used, sizeof offered - used, "%s%ix%i", i == 0 ? "; it offers " : ", ",
+                          widths[i], heights[i]);
+  std::snprintf(out, static_cast<size_t>(size),
+                "ChangeDisplaySettings failed !\nThe display cannot switch to %ix%i%s. "
+                "--windowed plays in a window, --mode desktop full screen at the desktop's own size.",
+                width, height, offered);
 }
 
 platform::PixelFormatRequest pixelFormatRequest(int pixelFormatFlags) {
@@ -205,7 +223,7 @@ void GlDriver::shutdown() {
   glContext = nullptr;
   glext::clearEntryPoints();
   releaseExtensionString();
-  if (forceVideoMode == 1) platform::restoreDesktopMode();
+  if (forceVideoMode != 0) platform::restoreDesktopMode();
 }
 
 GlDriver* createGlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,

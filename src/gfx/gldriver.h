@@ -60,7 +60,9 @@ class GlDriver {
   void readFromDrawnBuffer();
   void shutdown();
 
-  int forceVideoMode = 0;  // 1: the display mode was switched and is restored on the way out
+  // 1: the display mode was switched; 2: full screen at the desktop's own
+  // mode. Either is undone on the way out.
+  int forceVideoMode = 0;
   CachedTexture* textureCache = nullptr;  // head of the shared texture list
   platform::GlContext* glContext = nullptr;
   platform::Window* window = nullptr;
@@ -101,6 +103,11 @@ extern GlDriver* g_driver;
 // and leaves the environment in GL_MODULATE, so that a later switch to
 // GL_COMBINE starts from a known program.
 void programReplaceCombiner();
+
+// The fatal message of a full-screen mode the display cannot switch to:
+// the classic line, then the sizes the display offers and the options that
+// play anyway.
+void modeSwitchFailure(char* out, int size, int width, int height);
 
 // Makes the driver in tracked storage and stores it in g_driver.
 GlDriver* createGlDriver(platform::Window* window, int pixelFormatFlags, int width, int height, int colorBits,

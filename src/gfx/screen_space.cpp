@@ -12,3 +12,18 @@ void loadScreenSpaceMatrices() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
+
+ViewportBox pictureBox(int width, int height) {
+  // Compared in whole numbers: 4:3 viewports (1024x768, 800x600) come out
+  // whole, not a pixel short.
+  const long wide = 3L * width, tall = 4L * height;
+  if (wide > tall) {
+    const int w = static_cast<int>(tall / 3);
+    return ViewportBox{(width - w) / 2, 0, w, height};
+  }
+  if (wide < tall) {
+    const int h = static_cast<int>(wide / 4);
+    return ViewportBox{0, (height - h) / 2, width, h};
+  }
+  return ViewportBox{0, 0, width, height};
+}

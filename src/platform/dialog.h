@@ -46,6 +46,8 @@ class DialogControls {
   virtual ~DialogControls() = default;
   virtual bool isChecked(int id) const = 0;
   virtual void setChecked(int id, bool checked) = 0;
+  // The text of an edit box, or the label a radio button shows instead of
+  // the template's when set.
   virtual std::string text(int id) const = 0;
   virtual void setText(int id, const std::string& text) = 0;
   // Closes the dialog; runDialog returns `result`.

@@ -51,8 +51,15 @@ void destroyWindow(Window* window);
 // Full-screen with a real mode switch to width x height at bitsPerPixel.
 // Returns false when the display cannot take that mode.
 bool enterFullscreenMode(Window* window, int width, int height, int bitsPerPixel);
+// Full-screen at the desktop's own size, without a mode switch. Returns
+// false when the window system refuses.
+bool enterDesktopFullscreen(Window* window);
 // Back to the desktop's own mode; harmless when no switch is active.
 void restoreDesktopMode();
+// The sizes the primary display can switch to, largest first, each once
+// whatever its depths and rates: up to `max` into widths and heights.
+// Returns how many were stored.
+int displayModeSizes(int* widths, int* heights, int max);
 
 // ---------------------------------------------------------------- GL context
 // What the program asks of the window's colour, depth and stencil buffers.

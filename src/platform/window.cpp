@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-// The window currently holding a switched display mode, if any.
+// The window currently full screen (a switched mode or the desktop's), if any.
 Window* g_fullscreenWindow = nullptr;
 
 Uint32 windowFlags(const Window* window) {
@@ -104,6 +104,28 @@ bool enterFullscreenMode(Window* window, int width, int height, int bitsPerPixel
   if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) return false;
   g_fullscreenWindow = window;
   return true;
+}
+
+bool enterDesktopFullscreen(Window* window) {
+  if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+  g_fullscreenWindow = window;
+  return true;
+}
+
+int displayModeSizes(int* widths, int* heights, int max) {
+  int stored = 0;
+  const int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count && stored < max; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+    // SDL lists the modes largest first, the depths and rates of one size
+    // next to each other.
+    if (stored > 0 && widths[stored - 1] == mode.w && heights[stored - 1] == mode.h) continue;
+    widths[stored] = mode.w;
+    heights[stored] = mode.h;
+    ++stored;
+  }
+  return stored;
 }
 
 void restoreDesktopMode() {

@@ -202,6 +202,18 @@ float demoEndFrame() {
   return static_cast<float>(last);
 }
 
+PLAYER_3DS* demoScene(int index) {
+  int seen = 0;
+  for (int i = 0; i < g_timeline.layoutCount; ++i) {
+    const Layout& layout = *g_layouts[i];
+    for (int k = -1; k < layout.textureLayerCount; ++k) {
+      PLAYER_3DS* scene = k < 0 ? layout.mainLayer.scene : layout.textureLayers[k].scene;
+      if (scene != nullptr && seen++ == index) return scene;
+    }
+  }
+  return nullptr;
+}
+
 DemoCounts demoCounts() {
   DemoCounts c{};
   c.layouts = g_timeline.layoutCount;

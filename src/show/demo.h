@@ -31,6 +31,12 @@ float demoRunTime();
 // lacks, an effect beyond its limits) ends the check with its message.
 void demoCheckLayouts();
 
+// Scene `index` of the loaded show, counting the main and texture layers
+// of every layout in the timeline's order; null past the last (tests that
+// set how each scene is drawn).
+class PLAYER_3DS;
+PLAYER_3DS* demoScene(int index);
+
 // What the loaded show holds, for --check.
 struct DemoCounts {
   int layouts, layers, scenes, materials, textures;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The author's frame line: one line of the bitmap font at the window's
-// top-left, over everything else, with the last frame's time and what was
-// shown ("29.8 MS LAYOUTS/HALL.TXT"). Toggled by a key; off at start.
+// bottom-left, over everything else, with the last frame's time and what
+// was shown ("29.8 MS LAYOUTS/HALL.TXT"). Toggled by a key; off at start;
+// not drawn once the closing sequence runs.
 #pragma once
 
 void toggleFrameLine();

@@ -21,9 +21,47 @@ constexpr float kLogoGone = 750.0f;
 constexpr float kFadeFrames = 150.0f;
 constexpr float kButtonPictureAlpha = 0.75f;
 
-// The bands of the viewport where the logo, bound now, has colour; null
-// when its blend or filtering would not leave black alone.
-const PictureBands* logoBands(const Material* logo) {
+// Where a full-screen picture goes: the whole viewport, or the box that
+// keeps a picture made for the 4:3 frame in its shape (gfx/screen_space.h),
+// in viewport pixels and in screen space.
+struct PicturePlace {
+  ViewportBox box;
+  float x0, y0, x1, y1;
+};
+
+PicturePlace picturePlace(bool keepShape) {
+  const int w = g_driver->width, h = g_driver->height;
+  const ViewportBox box = keepShape ? pictureBox(w, h) : ViewportBox{0, 0, w, h};
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  return PicturePlace{box, static_cast<float>(box.x) / fw, static_cast<float>(h - box.y - box.height) / fh,
+                      static_cast<float>(box.x + box.width) / fw, static_cast<float>(h - box.y) / fh};
+}
+
+// Black over what a kept-shape picture leaves uncovered, at the picture's
+// strength: the bars belong to the picture.
+void drawBars(const PicturePlace& p, float alpha) {
+  if (alpha <= 0.0f || (p.x0 <= 0.0f && p.y0 <= 0.0f)) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glColor4f(0.0f, 0.0f, 0.0f, alpha > 1.0f ? 1.0f : alpha);
+  const float bars[4][4] = {{0.0f, 0.0f, p.x0, 1.0f}, {p.x1, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, p.y0},
+                            {0.0f, p.y1, 1.0f, 1.0f}};
+  glBegin(GL_QUADS);
+  for (const float* b : bars) {
+    glVertex2f(b[0], b[1]);
+    glVertex2f(b[2], b[1]);
+    glVertex2f(b[2], b[3]);
+    glVertex2f(b[0], b[3]);
+  }
+  glEnd();
+  glPopAttrib();
+}
+
+// The bands of the viewport where the logo, bound now and drawn over
+// `box`, has colour; null when its blend or filtering would not leave black
+// alone.
+const PictureBands* logoBands(const Material* logo, const ViewportBox& box) {
   const bool keepsFrameUnderBlack = logo->DestAlpha == GL_ONE_MINUS_SRC_COLOR || logo->DestAlpha == GL_ONE;
   if (!keepsFrameUnderBlack || logo->MipMap != 0 || logo->Textured != 1 || logo->textureWidth <= 0 ||
       logo->textureHeight <= 0)
@@ -35,8 +73,12 @@ const PictureBands* logoBands(const Material* logo) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     b.width = g_driver->width;
     b.height = g_driver->height;
-    b.count = pictureColourBands(rgba.data(), logo->textureWidth, logo->textureHeight, b.width, b.height, b.boxes,
-                                 PictureBands::kMaxBoxes);
+    b.count = pictureColourBands(rgba.data(), logo->textureWidth, logo->textureHeight, box.width, box.height,
+                                 b.boxes, PictureBands::kMaxBoxes);
+    for (int k = 0; k < b.count; ++k) {
+      b.boxes[k].x += box.x;
+      b.boxes[k].y += box.y;
+    }
   }
   return &b;
 }
@@ -49,19 +91,23 @@ const PictureBands* logoBands(const Material* logo) {
 // bands where it has colour. The frame's alpha there keeps its value
 // instead of the picture's; nothing reads the frame's alpha after the
 // overlay (shots and exports keep colour only).
-void fullScreen(Material* picture, float alpha, int fade) {
+// keepShape: a picture made for the 4:3 frame keeps its shape in a frame of
+// another (black bars beside it, or nothing for the brightening logo).
+void fullScreen(Material* picture, float alpha, int fade, bool keepShape = false) {
   beginOverlayPicture(picture, 1);
+  const PicturePlace place = picturePlace(keepShape);
   const bool covers = alpha >= 1.0f && picture->drawsFullAlpha();
   if (covers) glDisable(GL_BLEND);
-  const PictureBands* bands = fade == 1 && !covers ? logoBands(picture) : nullptr;
+  if (fade == 0) drawBars(place, alpha);
+  const PictureBands* bands = fade == 1 && !covers ? logoBands(picture, place.box) : nullptr;
   if (bands == nullptr) {
-    drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+    drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, fade, 1.0f, 1.0f, 1.0f);
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < bands->count; ++k) {
       const ViewportBox& box = bands->boxes[k];
       glScissor(box.x, box.y, box.width, box.height);
-      drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+      drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, fade, 1.0f, 1.0f, 1.0f);
     }
     glDisable(GL_SCISSOR_TEST);
   }
@@ -73,10 +119,10 @@ void fullScreen(Material* picture, float alpha, int fade) {
 void drawLoaderAndLogo(float t) {
   const OverlayPictures& p = g_overlayPictures;
   if (t < kLogoFull) {
-    fullScreen(p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0);
-    fullScreen(p.logo, (t - kLogoFrom) / kFadeFrames, 1);
+    fullScreen(p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0, true);
+    fullScreen(p.logo, (t - kLogoFrom) / kFadeFrames, 1, true);
   } else if (t < kLogoGone) {
-    fullScreen(p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1);
+    fullScreen(p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1, true);
   }
 }
 
@@ -174,4 +220,8 @@ void overlayDraw(float time) {
     drawLoaderAndLogo(time);
   else if (time >= kInteractiveFrom)
     drawInteractive(time);
+  // A press counts in the frame after it and no later: one made before
+  // the interactive layer or during the closing sequence is dropped here.
+  g_input.pressedClick = 0;
+  g_input.pressedKey = 0;
 }

@@ -14,9 +14,22 @@ OverlayState g_overlay;
 
 namespace {
 
-bool clicked() { return g_input.mouseButtons == kClickLeft; }
+// A left button held now, or pressed and already released since the last
+// frame.
+bool clicked() { return g_input.mouseButtons == kClickLeft || g_input.pressedClick == kClickLeft; }
 
-void consumeClick() { g_input.mouseButtons = 0; }
+void consumeClick() {
+  g_input.mouseButtons = 0;
+  g_input.pressedClick = 0;
+}
+
+// The key held now, or tapped since the last frame.
+bool keyDown(int key) { return g_input.lastKey == key || g_input.pressedKey == key; }
+
+void consumeKey() {
+  g_input.lastKey = 0;
+  g_input.pressedKey = 0;
+}
 
 // Toggling only from a settled panel: a second click during the slide is
 // ignored instead of reversing it half-way.
@@ -56,16 +69,16 @@ void handleKeys(float time) {
   OverlayState& s = g_overlay;
   // Space is not consumed: it stays recorded until released, which is how a
   // press before the interactive layer still counts once it starts.
-  if (g_input.lastKey == platform::kVkSpace || s.exitRequested) {
+  if (keyDown(platform::kVkSpace) || s.exitRequested) {
     s.endingStarted = 1;
     s.endStartTime = time;
   }
-  if (g_input.lastKey == platform::kVkLeft) {
-    g_input.lastKey = 0;
+  if (keyDown(platform::kVkLeft)) {
+    consumeKey();
     const int previous = musicCurrentTune() - 1;
     musicSelect(previous < 0 ? kTuneCount - 1 : previous);
-  } else if (g_input.lastKey == platform::kVkRight) {
-    g_input.lastKey = 0;
+  } else if (keyDown(platform::kVkRight)) {
+    consumeKey();
     const int next = musicCurrentTune() + 1;
     musicSelect(next > kTuneCount - 1 ? 0 : next);
   }

@@ -84,6 +84,30 @@ TEST(CommandLineTest, GlChoice) {
   }
 }
 
+TEST(CommandLineTest, ModesOfTheDialogSwitchOtherSizesPlayInAWindowAndDesktopTakesTheDisplaysOwn) {
+  const struct {
+    std::vector<const char*> args;
+    int width, height, forceVideoMode, desktopSize;
+  } cases[] = {
+      {{"--mode", "640x480"}, 640, 480, 1, 0},
+      {{"--mode", "1280x720"}, 1280, 720, 0, 0},
+      {{"--mode", "640x400"}, 640, 400, 0, 0},
+      // The size comes from the display once it is known.
+      {{"--mode", "desktop"}, 1024, 768, 1, 1},
+      {{"--mode", "desktop", "--windowed"}, 1024, 768, 0, 1},
+      {{"--mode", "desktop", "--mode", "800x600"}, 800, 600, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse(c.args);
+    ASSERT_EQ(cl.action, CommandLine::Action::Run) << c.args[1] << ": " << cl.error;
+    EXPECT_FALSE(cl.showDialog);
+    EXPECT_EQ(cl.settings.videoWidth, c.width) << c.args[1];
+    EXPECT_EQ(cl.settings.videoHeight, c.height) << c.args[1];
+    EXPECT_EQ(cl.settings.forceVideoMode, c.forceVideoMode) << c.args[1];
+    EXPECT_EQ(cl.settings.desktopSize, c.desktopSize) << c.args[1];
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Help);
   EXPECT_EQ(parse({"--frames", "3", "--version"}).action, CommandLine::Action::Version);
@@ -91,7 +115,8 @@ TEST(CommandLineTest, HelpAndVersion) {
 
 TEST(CommandLineTest, BadOptionsAndValuesAreErrors) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--nope"},         {"--mode", "640x400"},  {"--mode", "640x480x"}, {"--bpp", "24"},
+      {"--nope"},         {"--mode", "15x400"},   {"--mode", "640x480x"}, {"--bpp", "24"},
+      {"--mode", "Desktop"}, {"--mode", "640x"},
       {"--depth", "32"},  {"--shadow-size", "100"}, {"--brightness", "101"}, {"--brightness", "-1"},
       {"--brightness"},   {"--frames", "-2"},     {"--frames", "ten"},     {"--shot", "5"},
       {"--shot", ":a.png"}, {"--shot", "x:a.png"}, {"--shot", "3:"},       {"-C"},
@@ -121,7 +146,9 @@ TEST(CommandLineTest, NumericOptionsTakeTheEdgesOfTheirRangeAndNothingBeyond) {
       {{"--bpp", "33"}, false},          {{"--depth", "16"}, true},         {{"--depth", "24"}, true},
       {{"--depth", "25"}, false},        {{"--shadow-size", "63"}, false},  {{"--shadow-size", "64"}, true},
       {{"--shadow-size", "512"}, true},  {{"--shadow-size", "513"}, false}, {{"--mode", "320x240"}, true},
-      {{"--mode", "1024x768"}, true},    {{"--mode", "1280x1024"}, false},
+      {{"--mode", "1024x768"}, true},    {{"--mode", "1280x1024"}, true},  // in a window
+      {{"--mode", "15x16"}, false},      {{"--mode", "16x16"}, true},       {{"--mode", "16384x16384"}, true},
+      {{"--mode", "16385x16"}, false},   {{"--mode", "16x16385"}, false},
       {{"--export", "s.mp4", "--fps", "9"}, false},        {{"--export", "s.mp4", "--fps", "10"}, true},
       {{"--export", "s.mp4", "--fps", "240"}, true},       {{"--export", "s.mp4", "--fps", "241"}, false},
       {{"--export", "s.mp4", "--crf", "-1"}, false},       {{"--export", "s.mp4", "--crf", "0"}, true},

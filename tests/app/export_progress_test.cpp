@@ -17,6 +17,11 @@ TEST(ExportProgressTest, TheLineSaysHowFarHowFastAndHowLong) {
     const char* line;
   } cases[] = {
       {0, 600, 60, 0.0, "frame 0/600 (0%), 0.0 s of video"},
+      // Within the first second the speed is not known yet: no guess of the
+      // time left (one slow first frame would say hours).
+      {1, 600, 60, 100.0, "frame 1/600 (0%), 0.0 s of video"},
+      {59, 600, 60, 999.0, "frame 59/600 (9%), 1.0 s of video"},
+      {60, 600, 60, 1000.0, "frame 60/600 (10%), 1.0 s of video, 1.00x real time, 0:09 left"},
       // 120 frames at 60 fps are 2 s of video, made in 4 s: half real time,
       // and the 8 s of video left take 16 s.
       {120, 600, 60, 4000.0, "frame 120/600 (20%), 2.0 s of video, 0.50x real time, 0:16 left"},

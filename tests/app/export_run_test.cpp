@@ -188,8 +188,8 @@ TEST_F(ExportRunTest, AWidePictureShowsMoreToTheSidesWithoutStretching) {
   EXPECT_NEAR(wide, narrow, 2) << "the same box at the same height has the same width";
 }
 
-// A video has no mouse: the overlay's pointer, drawn at the top-left in a
-// headless live run once the corner buttons are up, is left out.
+// A video has no mouse, nor has a headless run: the overlay's pointer, at
+// the top-left once the corner buttons are up, is left out of both.
 TEST_F(ExportRunTest, AnExportDrawsNoMousePointer) {
   ASSERT_EQ(runVexmont({"--export", "late/", "--size", "320x240", "--frames", "1", "--start", "1800"}).status, 0);
   ASSERT_EQ(runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "1800", "--frames", "2",
@@ -199,7 +199,7 @@ TEST_F(ExportRunTest, AnExportDrawsNoMousePointer) {
   const std::vector<uint8_t> exported = pngAsRgb("late/frame-000000.png"), live = pngAsRgb("live.png");
   ASSERT_EQ(exported.size(), live.size());
   const size_t corner = (2 * 320 + 2) * 3;  // inside the pointer's picture
-  EXPECT_EQ(live[corner], 128) << "the live run draws the pointer (the tests' grey picture)";
+  EXPECT_EQ(live[corner + 2], 255) << "the headless run shows the clear colour there, not the tests' grey pointer";
   EXPECT_EQ(exported[corner + 2], 255) << "the export shows the clear colour there";
   const size_t button = (2 * 320 + 315) * 3;  // the exit button, top-right
   EXPECT_EQ(exported[button], live[button]) << "the corner buttons stay";

@@ -176,7 +176,20 @@ class MusicDiskTest : public ::testing::Test {
     frame();
     post(platform::kMsgKeyUp, key);
   }
+  // A key tapped between two frames: press and release arrive in one batch.
+  LoopTurn tap(int key) {
+    post(platform::kMsgKeyDown, key);
+    post(platform::kMsgKeyUp, key);
+    return frame();
+  }
   void moveTo(int x, int y) { post(platform::kMsgMouseMove, 0, 0, x, y); }
+  // A short click (a touchpad tap): down and up before the next frame.
+  void tapAt(int x, int y) {
+    moveTo(x, y);
+    post(platform::kMsgLButtonDown, 0, platform::kMkLButton, x, y);
+    post(platform::kMsgLButtonUp, 0, 0, x, y);
+    frame();
+  }
   // A left click held for one frame: the overlay reads the button state the
   // down message left, and the release clears it at the next frame.
   void clickAt(int x, int y) {
@@ -368,6 +381,55 @@ TEST_F(MusicDiskTest, OverlayBlendsTheSameOverShadowedAndPlainScenes) {
     EXPECT_NEAR(shadowed.shade[i].b, plain.shade[i].b, 3);
     EXPECT_GT(plain.shade[i].b, 60) << "the scene's blue shows through the shade";
   }
+}
+
+// Presses and releases that arrive together between two frames act as a
+// press held over the frame would: the arrows switch tunes once each, the
+// panel button, a tune button and the exit button answer short clicks, and
+// Space starts the closing sequence. A press made before the interactive
+// layer does not wait for it.
+TEST_F(MusicDiskTest, TapsBetweenTwoFramesCountOnce) {
+  startShow(kInteractiveFrom - 3.0f);
+  const OverlayState& overlay = overlayState();
+  tapAt(kPanelButtonX, kPanelButtonY);  // before the interactive layer: dropped
+  tap(platform::kVkRight);
+  while (demoRunTime() < kInteractiveFrom) frame();
+  EXPECT_EQ(overlay.panelTarget, 0);
+  EXPECT_EQ(musicCurrentTune(), 0);
+
+  tap(platform::kVkRight);
+  EXPECT_EQ(musicCurrentTune(), 1);
+  tap(platform::kVkRight);
+  EXPECT_EQ(musicCurrentTune(), 2);
+  tap(platform::kVkLeft);
+  EXPECT_EQ(musicCurrentTune(), 1);
+  frame();
+  EXPECT_EQ(musicCurrentTune(), 1) << "a tap acts once";
+
+  tapAt(kPanelButtonX, kPanelButtonY);
+  EXPECT_EQ(overlay.panelTarget, 1);
+  const float toggled = overlay.panelToggleTime;
+  moveTo(300, 480);
+  while (demoRunTime() <= toggled + kPanelSlideFrames) ASSERT_EQ(frame(), LoopTurn::Frame);
+  ASSERT_EQ(overlay.panelShown, 1);
+  tapAt(kShortTuneX, kShortTuneY);
+  EXPECT_EQ(musicCurrentTune(), kShortTune);
+  tapAt(kExitX, kExitY);
+  EXPECT_EQ(overlay.exitRequested, 1);
+  EXPECT_EQ(overlay.endingStarted, 1);
+  stopShow();
+
+  startShow(kInteractiveFrom);
+  frame();
+  tap(platform::kVkSpace);
+  EXPECT_EQ(overlayState().endingStarted, 1);
+  stopShow();
+
+  // Escape ends the run from the message itself, tapped or held.
+  startShow(kInteractiveFrom);
+  frame();
+  EXPECT_EQ(tap(platform::kVkEscape), LoopTurn::Quit);
+  stopShow();
 }
 
 // A show without an end line loops to frame 0. The overlay goes by the show

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/picture.h"
 #include "support/demo_folder.h"
 #include "support/test_support.h"
 
@@ -65,6 +66,69 @@ TEST_F(ProgramRunTest, ShotIsAPictureOfTheChosenMode) {
     ASSERT_EQ(run.status, 0) << run.err;
     const PngSize size = pngSize("a.png");
     EXPECT_EQ(std::to_string(size.width) + "x" + std::to_string(size.height), mode);
+  }
+}
+
+// The red, green and blue of one pixel of a PNG (row 0 at the top), or
+// -1s when it cannot be read.
+struct PngPixel {
+  int r = -1, g = -1, b = -1;
+};
+PngPixel pngPixel(const std::string& path, int x, int y) {
+  Picture picture;
+  bool hasAlpha = false;
+  PngPixel pixel;
+  if (readPng(path.c_str(), &picture, &hasAlpha) == 1 && x < picture.width && y < picture.height) {
+    const auto* p = static_cast<const unsigned char*>(picture.pixels) + (static_cast<size_t>(y) * picture.width + x) * 4;
+    pixel = PngPixel{p[0], p[1], p[2]};
+  }
+  freePicture(&picture);
+  return pixel;
+}
+
+TEST_F(ProgramRunTest, HeadlessPicturesShowNoMousePointer) {
+  // From the interactive layer on, a pointer would stand at the top-left
+  // (the mouse never moved): a grey square over the blue scene.
+  const ProgramRun run =
+      runVexmont({"--headless", "--mode", "320x240", "--fixed-step", "--start", "1760", "--frames", "3", "--shot", "1761:p.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int at : {1, 4}) {
+    const PngPixel pixel = pngPixel("p.png", at, at);
+    EXPECT_EQ(pixel.r, 0) << at;
+    EXPECT_EQ(pixel.g, 0) << at;
+    EXPECT_EQ(pixel.b, 255) << at;
+  }
+}
+
+// The loader is made for the 4:3 frame: a wide frame shows it in its shape
+// between black bars at the sides, a tall one between bars above and below,
+// while the loader is alone and while it fades into the logo. (--mode with
+// another size plays in a window, here the offscreen one.)
+TEST_F(ProgramRunTest, LoaderKeepsItsShapeInWideAndTallFrames) {
+  const struct {
+    const char* mode;
+    int width, height;
+    int barX, barY;  // a pixel in a bar
+  } cases[] = {{"640x360", 640, 360, 70, 180}, {"320x400", 320, 400, 160, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProgramRun run = runVexmont({"--headless", "--mode", c.mode, "--fixed-step", "--start", "440", "--frames",
+                                       "61", "--shot", "440:alone.png", "--shot", "500:fading.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* shot : {"alone.png", "fading.png"}) {
+      SCOPED_TRACE(shot);
+      ASSERT_EQ(pngSize(shot).width, c.width);
+      const PngPixel middle = pngPixel(shot, c.width / 2, c.height / 2);
+      EXPECT_GT(middle.r, 20) << "the loader in the middle";
+    }
+    const PngPixel bar = pngPixel("alone.png", c.barX, c.barY);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "black bars beside the loader alone";
+    // Fading, the bars let as much of the blue scene through as the
+    // picture does, and nothing of the logo.
+    const PngPixel faded = pngPixel("fading.png", c.barX, c.barY);
+    EXPECT_EQ(faded.r + faded.g, 0);
+    EXPECT_GT(faded.b, 40);
+    EXPECT_LT(faded.b, 130);
   }
 }
 
@@ -151,10 +215,17 @@ TEST_F(ProgramRunTest, DirectoryOptionMovesTheLog) {
 
 TEST_F(ProgramRunTest, FailedModeSwitchIsFatalWithStatusOne) {
   // The offscreen display cannot switch modes, so a full-screen run fails.
-  const ProgramRun run = runVexmont({"--defaults", "--frames", "1"});
+  // The classic line, then what the display offers and how to play anyway.
+  const ProgramRun run = runVexmont({"--defaults", "--mode", "640x480", "--frames", "1"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ERROR: ChangeDisplaySettings failed !\n");
-  EXPECT_NE(run.out.find(" : ChangeDisplaySettings failed ! "), std::string::npos);
+  ASSERT_EQ(run.err.rfind("ERROR: ChangeDisplaySettings failed !\nThe display cannot switch to 640x480", 0), 0u)
+      << run.err;
+  const std::string tail =
+      ". --windowed plays in a window, --mode desktop full screen at the desktop's own size.\n";
+  ASSERT_GT(run.err.size(), tail.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+  EXPECT_EQ(countOccurrences(run.err, "\n"), 2);
+  EXPECT_NE(run.out.find(" : ChangeDisplaySettings failed !\n"), std::string::npos);
   EXPECT_NE(log().find("\n PROGRAM: -- ERROR: at src/gfx/gldriver.cpp "), std::string::npos);
   EXPECT_EQ(log().find("Program finished normaly"), std::string::npos);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/setup_dialog.h"
 
+#include "platform/platform.h"
+
 #include <map>
 #include <string>
 
@@ -99,6 +101,31 @@ TEST_F(SetupDialogTest, OtherCommandsReadTheControlsAndKeepTheDialogOpen) {
   EXPECT_EQ(settings.renormalizeNormals, 0);
 }
 
+// After the four modes, full screen at the desktop's own size: its label
+// names the size when there is a display to ask, and choosing it takes that
+// size without a mode switch; any of the four afterwards drops it again.
+TEST_F(SetupDialogTest, DesktopEntryTakesTheDisplaysOwnSize) {
+  EXPECT_FALSE(controls.isChecked(kModeDesktop)) << "the default stays 1024x768";
+  EXPECT_EQ(controls.text(kModeDesktop), "") << "no display: the template's label";
+  ASSERT_TRUE(platform::initVideo(true));
+  const platform::Rect desktop = platform::desktopRect();
+  procedure(controls, platform::DialogEvent::Init, 0, &settings);
+  const int width = desktop.right - desktop.left, height = desktop.bottom - desktop.top;
+  EXPECT_EQ(controls.text(kModeDesktop), "Desktop\n(" + std::to_string(width) + "x" + std::to_string(height) + ")");
+  const std::initializer_list<int> modes = {kMode320, kMode640, kMode800, kMode1024, kModeDesktop};
+  controls.clickRadio(kModeDesktop, modes);
+  command(kModeDesktop);
+  EXPECT_EQ(settings.videoWidth, width);
+  EXPECT_EQ(settings.videoHeight, height);
+  EXPECT_EQ(settings.desktopSize, 1);
+  EXPECT_EQ(settings.forceVideoMode, 1);
+  controls.clickRadio(kMode800, modes);
+  command(kOk);
+  EXPECT_EQ(settings.videoWidth, 800);
+  EXPECT_EQ(settings.desktopSize, 0);
+  platform::shutdownVideo();
+}
+
 struct BrightnessCase {
   const char* before;  // accepted first
   const char* typed;
@@ -132,7 +159,7 @@ TEST(SetupDialogTemplateTest, NamesCaptionAndEveryControlOfTheDialog) {
   EXPECT_EQ(t.height, 213);
   std::map<int, std::string> texts;
   for (int i = 0; i < t.controlCount; ++i) texts[t.controls[i].id] = t.controls[i].text;
-  EXPECT_EQ(texts.size(), 26u);
+  EXPECT_EQ(texts.size(), 27u);
   EXPECT_EQ(texts[kDoNotForceMode], "Do not force video mode");
   EXPECT_EQ(texts[kShadow16Bit], "16bit ShadowMapps");
   EXPECT_EQ(texts[205], "Brightness [0 - 100]");

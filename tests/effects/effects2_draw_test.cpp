@@ -197,6 +197,36 @@ TEST_F(EffectDrawTest, TentaclesDrawOneTubeAlongEachChain) {
   releaseTackleSet(set);
 }
 
+// The tubes are made of quads that are not flat: split into triangles by
+// the GL as it sees fit, their outline depended on how many vertices were
+// drawn before them (the driver's vertex buffer filling up mid-tube), so a
+// frame's tentacles changed with whatever else had been drawn since the
+// program started. Drawn as triangles of their own, they come out the same.
+TEST_F(EffectDrawTest, TentaclesLookTheSameWhateverWasDrawnBefore) {
+  TackleSet* set = createTackleSet(24, 12, 4.0f, 0.6f, 40, 2.0f, 1.2f);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_MODELVIEW);
+  glRotatef(60.0f, 1.0f, 0.3f, 0.0f);
+  auto picture = [&](int verticesBefore) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_QUADS);  // far outside the view: they only fill the buffer
+    for (int i = 0; i < verticesBefore; ++i) glVertex3f(100.0f, 100.0f, static_cast<float>(i % 4));
+    glEnd();
+    for (int k = 0; k < 3; ++k) {
+      glColor4f(0.3f + 0.3f * k, 1.0f - 0.3f * k, 0.5f, 1.0f);
+      set->draw();
+    }
+    std::vector<uint8_t> rgba(kSize * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  };
+  const std::vector<uint8_t> first = picture(0);
+  int changed = 0;
+  for (int before = 4; before < 4000; before += 36) changed += picture(before) != first ? 1 : 0;
+  EXPECT_EQ(changed, 0);
+  releaseTackleSet(set);
+}
+
 void putU32(std::string* out, uint32_t v) { out->append(reinterpret_cast<const char*>(&v), 4); }
 void putFloat(std::string* out, float v) { out->append(reinterpret_cast<const char*>(&v), 4); }
 

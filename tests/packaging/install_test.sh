@@ -4,7 +4,8 @@
 # root, the installed program playing the installed sample show, the
 # desktop entry, AppStream metadata and manual page checked by their own
 # validators, --help and the manual page listing the same options, and the
-# Debian package holding the same files.
+# Debian package holding the same files with nothing lintian calls an error
+# or a warning.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -15,8 +16,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 usr="$work/root/usr"
 for f in bin/vexmont share/vexmont/demo/timeline.mx share/doc/vexmont/README.md share/doc/vexmont/AUTHORING.md \
-         share/doc/vexmont/LICENSE share/doc/vexmont/copyright \
-         share/man/man6/vexmont.6 share/applications/vexmont.desktop share/metainfo/org.vexmont.Vexmont.metainfo.xml \
+         share/doc/vexmont/LICENSE share/doc/vexmont/copyright share/doc/vexmont/changelog.gz \
+         share/man/man6/vexmont.6.gz share/applications/vexmont.desktop share/metainfo/org.vexmont.Vexmont.metainfo.xml \
          share/icons/hicolor/48x48/apps/vexmont.png share/icons/hicolor/128x128/apps/vexmont.png \
          share/icons/hicolor/256x256/apps/vexmont.png; do
   [ -f "$usr/$f" ] || fail "not installed: $f"
@@ -32,7 +33,7 @@ appstreamcli validate --no-net "$usr/share/metainfo/org.vexmont.Vexmont.metainfo
   || { cat "$work/appstream.out"; fail "AppStream metadata"; }
 
 # The manual page renders without a warning.
-man -l --warnings -E UTF-8 "$usr/share/man/man6/vexmont.6" >"$work/man.txt" 2>"$work/man.err" || fail "man -l"
+man -l --warnings -E UTF-8 "$usr/share/man/man6/vexmont.6.gz" >"$work/man.txt" 2>"$work/man.err" || fail "man -l"
 [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "the manual page renders with warnings"; }
 grep -q "EXIT STATUS" "$work/man.txt" || fail "no exit statuses in the manual page"
 grep -q "GPL-2.0-or-later" "$usr/share/metainfo/org.vexmont.Vexmont.metainfo.xml" || fail "no licence in the metadata"
@@ -48,8 +49,8 @@ diff "$work/help.options" "$work/man.options" || fail "--help and the manual pag
   || { cat "$work/cpack.out"; fail "cpack"; }
 deb=$(ls "$work"/package/vexmont_*.deb)
 dpkg-deb -c "$deb" >"$work/deb.list"
-for f in ./usr/bin/vexmont ./usr/share/man/man6/vexmont.6 ./usr/share/applications/vexmont.desktop \
-         ./usr/share/doc/vexmont/copyright \
+for f in ./usr/bin/vexmont ./usr/share/man/man6/vexmont.6.gz ./usr/share/applications/vexmont.desktop \
+         ./usr/share/doc/vexmont/copyright ./usr/share/doc/vexmont/changelog.gz \
          ./usr/share/vexmont/demo/timeline.mx ./usr/share/metainfo/org.vexmont.Vexmont.metainfo.xml; do
   grep -q " $f\$" "$work/deb.list" || fail "not in the package: $f"
 done
@@ -57,4 +58,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libopenmpt libpng libjpeg; do
   echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib: $depends"
 done
-echo "installed, played, validated and packaged"
+# The changelog names the package's version.
+zcat "$usr/share/doc/vexmont/changelog.gz" | head -1 | grep -q "^vexmont ($(dpkg-deb -f "$deb" Version)) " \
+  || fail "the changelog's first entry is not the package's version"
+# Debian's package checker finds no error and no warning (it warns against
+# running as root, which the test may do).
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out"; fail "lintian"; }
+if grep -E '^(E|W): ' "$work/lintian.out"; then fail "lintian reports errors or warnings"; fi
+echo "installed, played, validated, packaged and checked"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The author's frame line on a real context: off at start, drawn at the
-// top-left over what is there when toggled on, gone again when toggled off.
+// bottom-left over what is there when toggled on (below the panel), gone
+// again when toggled off and during the closing sequence.
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "support/picture_files.h"
 #include "support/test_support.h"
 #include "ui/frame_line.h"
+#include "ui/overlay_state.h"
 
 namespace {
 
@@ -21,13 +23,15 @@ class FrameLineTest : public ::testing::Test {
     createBitmapFont("font.gif", 60, 25);
     ASSERT_NE(g_font, nullptr);
     if (frameLineShown()) toggleFrameLine();
+    overlayResetState();
   }
   void TearDown() override {
     if (frameLineShown()) toggleFrameLine();
+    overlayResetState();
     destroyBitmapFont();
   }
   // Clears to dark blue, draws the line, and counts the lit pixels of the
-  // window's top-left strip and of the rest.
+  // window's bottom-left strip and of the rest.
   void drawAndCount(int* litInStrip, int* litElsewhere) {
     glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -38,7 +42,7 @@ class FrameLineTest : public ::testing::Test {
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         const bool lit = pixels[(y * kWidth + x) * 4] > 200;
-        const bool inStrip = y >= kHeight - kHeight / 20;  // the top 5 % (rows come bottom first)
+        const bool inStrip = y < kHeight / 20 && x < kWidth * 3 / 4;  // the bottom 5 % (rows come bottom first)
         (inStrip ? *litInStrip : *litElsewhere) += lit ? 1 : 0;
       }
   }
@@ -48,7 +52,7 @@ class FrameLineTest : public ::testing::Test {
   GlTestContext gl{kWidth, kHeight};
 };
 
-TEST_F(FrameLineTest, ToggledOnItShowsAtTheTopLeftAndOffItLeavesNothing) {
+TEST_F(FrameLineTest, ToggledOnItShowsAtTheBottomLeftAndOffItLeavesNothing) {
   int strip = 0, elsewhere = 0;
   EXPECT_FALSE(frameLineShown());
   drawAndCount(&strip, &elsewhere);
@@ -65,6 +69,15 @@ TEST_F(FrameLineTest, ToggledOnItShowsAtTheTopLeftAndOffItLeavesNothing) {
   toggleFrameLine();
   drawAndCount(&strip, &elsewhere);
   EXPECT_EQ(strip + elsewhere, 0);
+}
+
+TEST_F(FrameLineTest, TheClosingSequenceHidesIt) {
+  toggleFrameLine();
+  overlayState().endingStarted = 1;
+  int strip = 0, elsewhere = 0;
+  drawAndCount(&strip, &elsewhere);
+  EXPECT_EQ(strip + elsewhere, 0);
+  EXPECT_TRUE(frameLineShown()) << "still on for the next run of the show";
 }
 
 }  // namespace

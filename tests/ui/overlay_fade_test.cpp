@@ -15,7 +15,9 @@ namespace {
 
 // The loader is red, the logo green, the screen cleared to black. The logo
 // brightens what lies under it by its own colour, so at frame 525 half the
-// loader's red stays under half the logo's green.
+// loader's red stays under half the logo's green. Both are made for the 4:3
+// frame: on the square screen they keep their shape between black bars
+// above and below.
 TEST_F(OverlayTest, LoaderCrossFadesIntoTheLogoWhichFadesOut) {
   struct Case {
     float t;
@@ -40,7 +42,9 @@ TEST_F(OverlayTest, LoaderCrossFadesIntoTheLogoWhichFadesOut) {
     SCOPED_TRACE(c.t);
     frame(c.t);
     EXPECT_RGB_NEAR(at(0.5f, 0.5f), c.r, c.g, c.b, 2);
-    EXPECT_RGB_NEAR(at(0.01f, 0.99f), c.r, c.g, c.b, 2);  // over the whole screen
+    EXPECT_RGB_NEAR(at(0.01f, 0.86f), c.r, c.g, c.b, 2);  // over the whole 4:3 frame
+    EXPECT_RGB_NEAR(at(0.01f, 0.99f), 0, 0, 0, 2);        // the bar below it
+    EXPECT_RGB_NEAR(at(0.99f, 0.01f), 0, 0, 0, 2);        // and the one above
   }
 }
 
