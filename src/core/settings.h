@@ -52,6 +52,7 @@ struct RunOptions {
   bool check = false;       // load the show, report what it holds, play nothing
   bool stats = false;        // print the frame statistics at the end of the run
   int memoryLogEvery = 0;   // log resident and tracked memory every this many frames; 0: never
+  bool drawCoveredFrames = false;  // draw the show under opaque overlay pictures too (to compare pictures)
   Shot shots[kMaxShots] = {};
   int shotCount = 0;
 };

@@ -100,9 +100,10 @@ Vector3 viewDirection() {
                             camera->target.z - camera->position.z});
 }
 
-void updateFlare(FlareEffect* f, const Vector3& view, float t, float deltaFrames) {
+// The flare's place and colour for frame t; false when it is not active.
+bool placeFlare(FlareEffect* f, float t) {
   f->active = rangesActive(f->ranges, t);
-  if (!f->active) return;
+  if (!f->active) return false;
   if (f->followLight == 1) {
     if (const Light* light = g_layer.scene->findLight(f->lightName)) {
       f->position[0] = light->position.x;
@@ -112,20 +113,26 @@ void updateFlare(FlareEffect* f, const Vector3& view, float t, float deltaFrames
         for (int i = 0; i < 3; ++i) f->color[i] = light->ambient[i];
     }
   }
+  return true;
+}
+
+// A flare in sight brightens, one out of sight fades.
+void fadeFlare(FlareEffect* f, bool visible, float deltaFrames) {
+  f->intensity += (visible ? deltaFrames : -deltaFrames) * kFlareFadePerFrame;
+  f->intensity = f->intensity < 0.0f ? 0.0f : f->intensity > 1.0f ? 1.0f : f->intensity;
+}
+
+void updateFlare(FlareEffect* f, const Vector3& view, float t, float deltaFrames) {
+  if (!placeFlare(f, t)) return;
   const Vector3 dir = unitOrZero(Vector3{f->position[0], f->position[1], f->position[2]});
   double cosine = double(dir.x) * view.x + double(dir.y) * view.y + double(dir.z) * view.z;
   cosine = cosine > 1.0 ? 1.0 : cosine < -1.0 ? -1.0 : cosine;
   const float angle = static_cast<float>(std::acos(cosine));
   const float color[4] = {f->color[0] * f->intensity, f->color[1] * f->intensity, f->color[2] * f->intensity, 1.0f};
   const int visible = drawFlareTested(color, f->position, f->addMode, f->falloff, angle, &f->screenX, &f->screenY, 1);
-  if (visible) {
-    f->intensity += deltaFrames * kFlareFadePerFrame;
-  } else {
-    if (f->intensity > kFlareFadePerFrame)
-      drawFlareAt(f->screenX, f->screenY, color, f->addMode, f->falloff, angle, 0.0f, 0.0f);
-    f->intensity -= deltaFrames * kFlareFadePerFrame;
-  }
-  f->intensity = f->intensity < 0.0f ? 0.0f : f->intensity > 1.0f ? 1.0f : f->intensity;
+  if (!visible && f->intensity > kFlareFadePerFrame)
+    drawFlareAt(f->screenX, f->screenY, color, f->addMode, f->falloff, angle, 0.0f, 0.0f);
+  fadeFlare(f, visible != 0, deltaFrames);
 }
 
 void drawFlares(float t, float deltaFrames) {
@@ -134,9 +141,42 @@ void drawFlares(float t, float deltaFrames) {
   for (FlareEffect* f = g_layer.flares; f != nullptr; f = f->next) updateFlare(f, view, t, deltaFrames);
 }
 
+// Whether a flare of frame t lies in the camera's view, where only the
+// frame's depth tells whether it is in sight; `pixels` then holds every
+// pixel whose depth is read. The view is set up as the frame's draw sets
+// it up.
+bool flaresInView(float t, ViewportBox* pixels) {
+  bool any = false;
+  for (const FlareEffect* f = g_layer.flares; f != nullptr && !any; f = f->next) any = rangesActive(f->ranges, t);
+  if (!any) return false;
+  selectFrameCamera();
+  g_layer.scene->setupView();
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  for (FlareEffect* f = g_layer.flares; f != nullptr; f = f->next) {
+    int x = 0, y = 0;
+    if (!placeFlare(f, t) || !flarePointInView(f->position, &x, &y)) continue;
+    const bool first = x1 < x0;
+    x0 = first || x < x0 ? x : x0;
+    y0 = first || y < y0 ? y : y0;
+    x1 = first || x > x1 ? x : x1;
+    y1 = first || y > y1 ? y : y1;
+  }
+  if (x1 < x0) return false;
+  *pixels = ViewportBox{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return true;
+}
+
+// A frame no one sees: the camera is chosen as a drawn frame chooses it and
+// every flare fades as one out of view does.
+void advanceUnseen(float t, float deltaFrames) {
+  selectFrameCamera();
+  for (FlareEffect* f = g_layer.flares; f != nullptr; f = f->next)
+    if (placeFlare(f, t)) fadeFlare(f, false, deltaFrames);
+}
+
 }  // namespace
 
-void renderLayer(float deltaFrames, float time) {
+bool renderLayer(float deltaFrames, float time, FrameSight sight) {
   GL_ERROR_CHECK();
   if (g_layer.scene == nullptr) FATAL("Null pointer !");
   const float t = std::fmod(time, g_layer.frameLoop);
@@ -150,11 +190,22 @@ void renderLayer(float deltaFrames, float time) {
   updateTackleEffects(&g_layer, deltaFrames, t);
   updateKnotEffects(&g_layer, t);
   updateAnimCharEffects(&g_layer, t);
+  // A hidden frame whose flares' depth tests decide how bright they come
+  // out later is drawn as always, kept to the pixels those tests read.
+  ViewportBox flarePixels{};
+  const bool clipped = sight == FrameSight::kHidden && flaresInView(t, &flarePixels);
+  if (sight != FrameSight::kSeen && !clipped) {
+    advanceUnseen(t, deltaFrames);
+    return false;
+  }
+  if (clipped) g_driver->setFrameClip(&flarePixels);
   if (layerShadowPass() == 1)
     drawSceneShadowed();
   else
     drawScene();
   GL_ERROR_CHECK();
   drawFlares(t, deltaFrames);
+  if (clipped) g_driver->setFrameClip(nullptr);
   GL_ERROR_CHECK();
+  return !clipped;
 }

@@ -41,43 +41,100 @@ const PictureBands* logoBands(const Material* logo) {
   return &b;
 }
 
+// One picture of a full-screen fade: its strength and whether it fades by
+// brightness (an additive-looking picture) rather than by its alpha.
+struct FullScreenPicture {
+  Material* picture;
+  float alpha;
+  int fade;
+};
+
+// Where a full-screen picture is drawn: the whole viewport.
+ScreenArea fullScreenArea(const Material*) { return ScreenArea{0.0f, 0.0f, 1.0f, 1.0f}; }
+
 // An opaque picture at full strength covers the frame without blending
 // (its blend would give every pixel unchanged; see Material::drawsFullAlpha).
+bool coversWhatLiesUnder(const Material* picture, float alpha) {
+  return picture != nullptr && alpha >= 1.0f && picture->drawsFullAlpha();
+}
+
 // The logo brightens what lies under it: where every texel it samples is
 // black, its blend (modulated picture, frame kept by one minus the source
 // colour) leaves the frame's colour as it is, so it is drawn only in the
 // bands where it has colour. The frame's alpha there keeps its value
 // instead of the picture's; nothing reads the frame's alpha after the
 // overlay (shots and exports keep colour only).
-void fullScreen(Material* picture, float alpha, int fade) {
+void fullScreen(const FullScreenPicture& layer) {
+  Material* picture = layer.picture;
+  const float alpha = layer.alpha;
+  const ScreenArea a = fullScreenArea(picture);
   beginOverlayPicture(picture, 1);
-  const bool covers = alpha >= 1.0f && picture->drawsFullAlpha();
+  const bool covers = coversWhatLiesUnder(picture, alpha);
   if (covers) glDisable(GL_BLEND);
-  const PictureBands* bands = fade == 1 && !covers ? logoBands(picture) : nullptr;
+  const PictureBands* bands = layer.fade == 1 && !covers ? logoBands(picture) : nullptr;
   if (bands == nullptr) {
-    drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+    drawOverlayQuad(a.x0, a.y0, a.x1, a.y1, alpha, layer.fade, 1.0f, 1.0f, 1.0f);
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < bands->count; ++k) {
       const ViewportBox& box = bands->boxes[k];
       glScissor(box.x, box.y, box.width, box.height);
-      drawOverlayQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha, fade, 1.0f, 1.0f, 1.0f);
+      drawOverlayQuad(a.x0, a.y0, a.x1, a.y1, alpha, layer.fade, 1.0f, 1.0f, 1.0f);
     }
     glDisable(GL_SCISSOR_TEST);
   }
   if (covers) glEnable(GL_BLEND);
 }
 
-// The logo is drawn as a brightness fade (its blend adds to what lies
-// under it); the loader fades by its alpha.
-void drawLoaderAndLogo(float t) {
+// The full-screen pictures of frame t before the interactive layer, bottom
+// first: the loader fading by its alpha, the logo as a brightness fade (its
+// blend adds to what lies under it). Returns how many.
+int loaderAndLogo(float t, FullScreenPicture* out) {
   const OverlayPictures& p = g_overlayPictures;
   if (t < kLogoFull) {
-    fullScreen(p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0);
-    fullScreen(p.logo, (t - kLogoFrom) / kFadeFrames, 1);
-  } else if (t < kLogoGone) {
-    fullScreen(p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1);
+    out[0] = {p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0};
+    out[1] = {p.logo, (t - kLogoFrom) / kFadeFrames, 1};
+    return 2;
   }
+  if (t < kLogoGone) {
+    out[0] = {p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1};
+    return 1;
+  }
+  return 0;
+}
+
+// The closing sequence's pictures e frames after it began: the two end
+// pictures come in one after the other, then black. Once one of them is at
+// full strength it stays so to the end.
+int closingPictures(float e, FullScreenPicture* out) {
+  const OverlayPictures& p = g_overlayPictures;
+  if (e < 80.0f) {
+    out[0] = {p.endCover1, e / 80.0f, 0};
+    return 1;
+  }
+  out[0] = {p.endCover1, 1.0f, 0};
+  if (e <= 200.0f) return 1;
+  out[1] = {p.endCover2, e < 280.0f ? (e - 200.0f) / 80.0f : 1.0f, 0};
+  if (e <= 320.0f) return 2;
+  out[2] = {p.black, e < kClosingFrames ? (e - 320.0f) / 50.0f : 1.0f, 0};
+  return 3;
+}
+
+// Whether one of the pictures, drawn over the whole viewport, hides
+// everything under it.
+bool anyCovers(const FullScreenPicture* layers, int count) {
+  for (int i = 0; i < count; ++i) {
+    const ScreenArea a = fullScreenArea(layers[i].picture);
+    const bool wholeViewport = a.x0 <= 0.0f && a.y0 <= 0.0f && a.x1 >= 1.0f && a.y1 >= 1.0f;
+    if (wholeViewport && coversWhatLiesUnder(layers[i].picture, layers[i].alpha)) return true;
+  }
+  return false;
+}
+
+void drawLoaderAndLogo(float t) {
+  FullScreenPicture layers[2];
+  const int count = loaderAndLogo(t, layers);
+  for (int i = 0; i < count; ++i) fullScreen(layers[i]);
 }
 
 // A corner button: the mouse-over picture while the cursor is on it.
@@ -147,26 +204,23 @@ void drawOverlayQuad(float x0, float y0, float x1, float y1, float alpha, int fa
   }
 }
 
-// The two end pictures come in one after the other, then black; the frame
-// that reaches the end sets playbackFinished and the main loop stops after
-// it.
+// The frame that reaches the closing sequence's end sets playbackFinished
+// and the main loop stops after it.
 void drawClosingSequence(float t) {
-  const OverlayPictures& p = g_overlayPictures;
   const float e = t - g_overlay.endStartTime;
-  if (e < 80.0f) {
-    fullScreen(p.endCover1, e / 80.0f, 0);
-    return;
-  }
-  fullScreen(p.endCover1, 1.0f, 0);
-  if (e <= 200.0f) return;
-  fullScreen(p.endCover2, e < 280.0f ? (e - 200.0f) / 80.0f : 1.0f, 0);
-  if (e <= 320.0f) return;
-  if (e < kClosingFrames) {
-    fullScreen(p.black, (e - 320.0f) / 50.0f, 0);
-    return;
-  }
-  playbackFinished = 1;
-  fullScreen(p.black, 1.0f, 0);
+  FullScreenPicture layers[3];
+  const int count = closingPictures(e, layers);
+  for (int i = 0; i < count; ++i) fullScreen(layers[i]);
+  if (e >= kClosingFrames) playbackFinished = 1;
+}
+
+OverlayCover overlayCover(float time) {
+  FullScreenPicture layers[3];
+  if (time < kLogoGone) return anyCovers(layers, loaderAndLogo(time, layers)) ? OverlayCover::kUntilLater
+                                                                             : OverlayCover::kNone;
+  if (time < kInteractiveFrom || g_overlay.endingStarted == 0) return OverlayCover::kNone;
+  const int count = closingPictures(time - g_overlay.endStartTime, layers);
+  return anyCovers(layers, count) ? OverlayCover::kToTheEnd : OverlayCover::kNone;
 }
 
 void overlayDraw(float time) {
