@@ -25,6 +25,10 @@ struct SkyBox {
   // blend would leave the fragment as it is); false blends every face, to
   // compare pictures.
   bool unblendedOpaqueFaces = true;
+  // Drawn after the opaque meshes of the frame, only where they left
+  // nothing (see PLAYER_3DS::Backdrop); false draws it first, under
+  // everything, to compare pictures.
+  bool behindOpaqueMeshes = true;
 
   void setTime(float t);
   // direction: where the camera looks (any length; the zero vector is

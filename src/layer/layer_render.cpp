@@ -8,6 +8,7 @@
 
 #include "core/fatal_error.h"
 #include "core/gl_error.h"
+#include "effects/skybox.h"
 #include "gfx/flare.h"
 #include "gfx/gldriver.h"
 #include "layer/layer_local.h"
@@ -58,22 +59,34 @@ const Camera& selectFrameCamera() {
   return *camera;
 }
 
-// Camera, viewport, background clear and sky: what both scene paths do
-// before their objects.
-void prepareFrame() {
+// Camera, viewport, background clear and (withSky) the sky: what both
+// scene paths do before their objects.
+const Camera& prepareFrame(bool withSky = true) {
   const Camera& camera = selectFrameCamera();
   glViewport(0, 0, g_driver->width, g_driver->height);
   if (g_layer.clearBack == 1) {
     glClearColor(g_layer.clearColor[0], g_layer.clearColor[1], g_layer.clearColor[2], 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (g_layer.skybox != nullptr) drawLayerSkybox(&g_layer, camera);
+  if (withSky && g_layer.skybox != nullptr) drawLayerSkybox(&g_layer, camera);
+  return camera;
 }
 
+void drawSkyBackdrop(const void* camera) { drawLayerSkybox(&g_layer, *static_cast<const Camera*>(camera), 0); }
+
+// The sky goes behind the opaque meshes where the frame has a stencil to
+// keep it there: what they hide of it is then never drawn.
 void drawScene() {
-  prepareFrame();
+  GLint stencilBits = 0;
+  if (g_layer.skybox != nullptr && g_layer.skybox->behindOpaqueMeshes) glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  const Camera& camera = prepareFrame(stencilBits == 0);
   g_layer.scene->setupView();
-  g_layer.scene->renderObjects();
+  if (stencilBits == 0) {
+    g_layer.scene->renderObjects();
+    return;
+  }
+  const PLAYER_3DS::Backdrop sky{drawSkyBackdrop, &camera};
+  g_layer.scene->renderObjects(&sky);
 }
 
 void drawSceneShadowed() {
