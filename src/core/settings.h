@@ -52,7 +52,9 @@ struct RunOptions {
   bool check = false;       // load the show, report what it holds, play nothing
   bool stats = false;        // print the frame statistics at the end of the run
   int memoryLogEvery = 0;   // log resident and tracked memory every this many frames; 0: never
-  bool drawCoveredFrames = false;  // draw the show under opaque overlay pictures too (to compare pictures)
+  // Draw everything a frame asks for: the show under opaque overlay
+  // pictures, texture layers beyond their corner (to compare pictures).
+  bool drawEverything = false;
   Shot shots[kMaxShots] = {};
   int shotCount = 0;
 };

@@ -206,7 +206,11 @@ bool renderLayer(float deltaFrames, float time, FrameSight sight) {
   // A hidden frame whose flares' depth tests decide how bright they come
   // out later is drawn as always, kept to the pixels those tests read.
   ViewportBox flarePixels{};
-  const bool clipped = sight == FrameSight::kHidden && flaresInView(t, &flarePixels);
+  bool clipped = sight == FrameSight::kHidden && flaresInView(t, &flarePixels);
+  // Within a clip already set (a texture layer's corner), put back after.
+  const ViewportBox* outer = g_driver->frameClip();
+  const ViewportBox outerBox = outer != nullptr ? *outer : ViewportBox{};
+  if (clipped && outer != nullptr && !clipBox(&flarePixels, outerBox)) flarePixels = ViewportBox{0, 0, 0, 0};
   if (sight != FrameSight::kSeen && !clipped) {
     advanceUnseen(t, deltaFrames);
     return false;
@@ -218,7 +222,7 @@ bool renderLayer(float deltaFrames, float time, FrameSight sight) {
     drawScene();
   GL_ERROR_CHECK();
   drawFlares(t, deltaFrames);
-  if (clipped) g_driver->setFrameClip(nullptr);
+  if (clipped) g_driver->setFrameClip(outer != nullptr ? &outerBox : nullptr);
   GL_ERROR_CHECK();
   return !clipped;
 }

@@ -69,7 +69,7 @@ bool renderLayout(const Layout& layout, float step, float t, FrameSight sight = 
 
 // What the overlay leaves of the frame under it for the viewer to see.
 FrameSight sightUnder(OverlayCover cover) {
-  if (g_run.drawCoveredFrames) return FrameSight::kSeen;
+  if (g_run.drawEverything) return FrameSight::kSeen;
   switch (cover) {
     case OverlayCover::kUntilLater: return FrameSight::kHidden;
     case OverlayCover::kToTheEnd: return FrameSight::kNeverSeenAgain;

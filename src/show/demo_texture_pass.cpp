@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "core/gl_error.h"
+#include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
 #include "gfx/material.h"
@@ -71,13 +72,21 @@ void renderTextureLayer(const Layout& layout, int k, float deltaFrames, float t,
   Material* m = targetMaterial(layout, k);
   g_driver->width = m->textureWidth;
   g_driver->height = m->textureHeight;
+  // Only the corner the texture is copied from is kept, and a main layer
+  // that clears its background clears whatever the layer's clears left
+  // beyond it: the layer's drawing is then kept to the corner.
+  const ViewportBox corner{0, 0, m->textureWidth, m->textureHeight};
+  const bool cornerOnly = layout.mainLayer.clearBack == 1 && !g_run.drawEverything;
+  if (cornerOnly) g_driver->setFrameClip(&corner);
   renderLayer(deltaFrames, t, sight);
   // The texture is seen only through the main layer of the same frame,
   // which draws it again before it is shown.
   const bool drawn = sight == FrameSight::kSeen;
+  if (cornerOnly) g_driver->setFrameClip(&corner);  // again: the layer's draws may have moved the scissor
   setLayerAlpha(layout, k, t, m, drawn);
   if (drawn)
     copyIntoTexture(m);
   else
     m->frameCopy = 1;
+  if (cornerOnly) g_driver->setFrameClip(nullptr);
 }

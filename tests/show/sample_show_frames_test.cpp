@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The sample show played in-process: the frames the overlay covers with an
-// opaque picture (the loader over the hall, the closing sequence over the
-// island) are advanced without being drawn, and every picture of the run,
-// under the covers and after them, is the one drawing them gives.
+// The sample show played in-process, with the shortcuts that leave the
+// pictures as they are and with everything drawn: the frames the overlay
+// covers with an opaque picture (the loader over the hall, the closing
+// sequence over the island) are advanced without being drawn, and texture
+// layers are kept to the corner their texture is copied from; every
+// picture of the run is the one drawing everything gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,10 +27,10 @@ constexpr int kShotEvery = 25;
 // there takes ten frames to come up to full strength.
 constexpr int kFirstUncovered[] = {451, 452, 455};
 
-class CoveredFramesTest : public ::testing::Test {
+class SampleShowFramesTest : public ::testing::Test {
  protected:
   ProcessStateGuard state;  // made first, so it puts the process back last
-  CoveredFramesTest() : gl(kWidth, kHeight) {
+  SampleShowFramesTest() : gl(kWidth, kHeight) {
     demogen::writeTunes(dir.path());
     demogen::writePictures(dir.path());
     demogen::writeCharacterModels(dir.path());
@@ -36,7 +38,7 @@ class CoveredFramesTest : public ::testing::Test {
     setMusicSilent(true);
     setMusicClocked(true);  // the level bars follow the frames, not the wall clock
   }
-  ~CoveredFramesTest() override { setMusicClocked(false); }
+  ~SampleShowFramesTest() override { setMusicClocked(false); }
 
   struct Run {
     std::vector<std::string> pictures;  // every kShotEvery-th frame's
@@ -45,11 +47,11 @@ class CoveredFramesTest : public ::testing::Test {
 
   // Plays `frames` frames from `start`; with `closeAt` >= 0 the closing
   // sequence begins that many frames in and the run goes on to its end.
-  Run play(bool drawCovered, float start, int frames, int closeAt) {
+  Run play(bool drawEverything, float start, int frames, int closeAt) {
     g_run = RunOptions{};
     g_run.fixedStep = true;
     g_run.startFrame = start;
-    g_run.drawCoveredFrames = drawCovered;
+    g_run.drawEverything = drawEverything;
     playbackFinished = 0;
     overlayResetState();
     resetRandomStream();
@@ -92,7 +94,7 @@ class CoveredFramesTest : public ::testing::Test {
   GlTestContext gl;
 };
 
-TEST_F(CoveredFramesTest, TheHallUnderTheLoaderIsAdvancedNotDrawnAndLooksTheSameWhenUncovered) {
+TEST_F(SampleShowFramesTest, TheHallUnderTheLoaderIsAdvancedNotDrawnAndLooksTheSameWhenUncovered) {
   // The loader covers the hall up to frame 450 and fades into the logo to
   // 600; the hall's particles, camera and lens flare go on underneath.
   const Run drawn = play(true, 0.0f, 626, -1);
@@ -102,11 +104,19 @@ TEST_F(CoveredFramesTest, TheHallUnderTheLoaderIsAdvancedNotDrawnAndLooksTheSame
   expectSamePictures(drawn, shortcut);
 }
 
-TEST_F(CoveredFramesTest, TheClosingSequencesCoversHideTheIslandToTheEnd) {
+TEST_F(SampleShowFramesTest, TheClosingSequencesCoversHideTheIslandToTheEnd) {
   const Run drawn = play(true, 1800.0f, 10, 10);
   const Run shortcut = play(false, 1800.0f, 10, 10);
   EXPECT_EQ(drawn.undrawn, 0);
   EXPECT_GT(shortcut.undrawn, 250);  // from the first cover at full strength, 80 frames in
+  expectSamePictures(drawn, shortcut);
+}
+
+TEST_F(SampleShowFramesTest, TheScreensTextureLayerKeptToItsCornerGivesTheSameFrames) {
+  // The screen layout: the stage drawn into the screen's texture, the
+  // main layer clearing its background.
+  const Run drawn = play(true, 2300.0f, 76, -1);
+  const Run shortcut = play(false, 2300.0f, 76, -1);
   expectSamePictures(drawn, shortcut);
 }
 
