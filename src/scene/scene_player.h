@@ -78,6 +78,10 @@ class PLAYER_3DS {
   enum class OpaqueOrder { kChosen, kAsSorted, kBackwards };
   OpaqueOrder opaqueOrder = OpaqueOrder::kChosen;
   int opaqueRunsDrawnBackwards = 0;
+  // Callback-drawn objects that draw as meshes (OBJ_DRAWS_AS_MESH), lit,
+  // with a material whose every fragment is opaque, are drawn without
+  // blending like such meshes; tests turn this off to compare pictures.
+  bool unblendedMeshEffects = true;
   static constexpr int kShadowBoxBudget = 256;  // boxes for all receivers of a frame
   ViewportBox* shadowBoxes = nullptr;
 
@@ -118,6 +122,7 @@ class PLAYER_3DS {
   void drawSorted(bool (*select)(const Material* m), const Backdrop* backdrop = nullptr);
   void drawEntries(int from, int to, bool backwards, bool (*select)(const Material* m));
   bool drawsWithoutBlending(const DrawEntry& e) const;
+  bool drawsAsOpaqueMesh(const DrawEntry& e) const;
   void setUpShadows();
   void drawCasters();
   bool receivesShadow(const DrawEntry& e) const;

@@ -164,6 +164,13 @@ bool PLAYER_3DS::drawsWithoutBlending(const DrawEntry& e) const {
   return !e.object->isCustom && !(e.object->flags & OBJ_NOLIGHT) && e.object->material->drawsFullAlpha();
 }
 
+// A mesh that cannot be drawn backwards (its callback draws it) but whose
+// pixels are as opaque as a mesh's.
+bool PLAYER_3DS::drawsAsOpaqueMesh(const DrawEntry& e) const {
+  return e.object->isCustom && (e.object->flags & OBJ_DRAWS_AS_MESH) && !(e.object->flags & OBJ_NOLIGHT) &&
+         e.object->material->drawsFullAlpha();
+}
+
 // Draws entries [from, to) whose material `select` accepts, first to last
 // or (`backwards`) last to first, applying a material only when the next
 // one draws differently. Blending is left off for lit meshes whose every
@@ -182,7 +189,7 @@ void PLAYER_3DS::drawEntries(int from, int to, bool backwards, bool (*select)(co
       current->apply(t);
       if (backwards) glDepthFunc(GL_LEQUAL);
     }
-    const bool fullAlpha = drawsWithoutBlending(e);
+    const bool fullAlpha = drawsWithoutBlending(e) || (unblendedMeshEffects && drawsAsOpaqueMesh(e));
     if (fullAlpha && !blendingLeftOff && glIsEnabled(GL_BLEND)) {
       glDisable(GL_BLEND);
       blendingLeftOff = true;
@@ -244,9 +251,7 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m), const Backdrop* b
   for (; front < objectCount; ++front) {
     const DrawEntry& e = drawList[front];
     if (!e.visible || !select(e.object->material)) continue;
-    const bool asMesh = e.object->isCustom && (e.object->flags & OBJ_DRAWS_AS_MESH) &&
-                        !(e.object->flags & OBJ_NOLIGHT) && e.object->material->drawsFullAlpha();
-    if (!drawsWithoutBlending(e) && !asMesh) break;
+    if (!drawsWithoutBlending(e) && !drawsAsOpaqueMesh(e)) break;
   }
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_ALWAYS, 1, 0xFF);

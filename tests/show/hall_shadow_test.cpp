@@ -61,9 +61,10 @@ TEST(HallShadowTest, ShortcutsLeaveTheHallsFramesUnchanged) {
   destroyFlareSet();
 }
 
-TEST(IslandSkyTest, TheSkyDrawnBehindTheOpaqueMeshesGivesTheIslandsFrames) {
+TEST(IslandSkyTest, TheSkyBehindTheOpaqueMeshesAndTheKnotsUnblendedGiveTheIslandsFrames) {
   // The sample show's island, read from its own script: its sky box with
-  // clouds behind the ground, the sea and the knots, both cameras.
+  // clouds behind the ground, the sea and the torus knots (drawn without
+  // blending, their material being opaque), both cameras.
   ProcessStateGuard state;
   ScratchDir dir;
   demogen::writePictures(dir.path());
@@ -73,6 +74,7 @@ TEST(IslandSkyTest, TheSkyDrawnBehindTheOpaqueMeshesGivesTheIslandsFrames) {
   resetEngineSeen();
   loadLayer("scripts/island.txt");
   SkyBox* sky = currentLayer()->skybox;
+  PLAYER_3DS* scene = currentLayer()->scene;
   ASSERT_NE(sky, nullptr);
   ASSERT_NE(sky->clouds, nullptr);
   GLint stencilBits = 0;
@@ -82,9 +84,11 @@ TEST(IslandSkyTest, TheSkyDrawnBehindTheOpaqueMeshesGivesTheIslandsFrames) {
     SCOPED_TRACE(t);
     renderLayer(1.0f, t);  // the frame's step: the flare and the knots move on
     sky->behindOpaqueMeshes = false;
+    scene->unblendedMeshEffects = false;
     renderLayer(0.0f, t);
     const std::vector<unsigned char> first = framePixels();
     sky->behindOpaqueMeshes = true;
+    scene->unblendedMeshEffects = true;
     renderLayer(0.0f, t);
     const std::vector<unsigned char> behind = framePixels();
     int differing = 0;
