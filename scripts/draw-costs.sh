@@ -9,7 +9,8 @@
 #
 #   [SHOW=DIR] scripts/draw-costs.sh [BUILD_DIR [START [FRAMES [SIZE]]]]
 #
-# BUILD_DIR is an optimised build with the tests (see README, "Benchmarks").
+# BUILD_DIR is an optimised build with the tests (see README, "Benchmarks");
+# PROGRAM=path profiles another build of the program.
 # The figures are single-threaded and include a GL finish around every
 # call, so they add up to a little less than the CPU time per frame that
 # --stats reports with the rasterizer threads; use them for shares.
@@ -18,7 +19,7 @@ build=${1:-build/bench}
 start=${2:-600}
 frames=${3:-300}
 size=${4:-1024x768}
-program=$(realpath "$build/vexmont")
+program=$(realpath "${PROGRAM:-$build/vexmont}")
 module=$(realpath "$build/tests/scene/libdraw_costs.so")
 demogen=$(realpath "$build/tools/demogen/demogen")
 

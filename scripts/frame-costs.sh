@@ -3,8 +3,12 @@
 # The frame's fixed costs, measured side by side: a 12-face and an
 # 8,192-face scene in the program's scene preview and in the minimal lib3ds
 # reference player (tests/scene/reference_player.cpp), runs interleaved, at
-# 640x480 and 1024x768; then the sample show's hall (frames 600-900) and the
-# sample show's start-up. Every figure is the median of REPEATS runs; CPU
+# 640x480 and 1024x768; then the sample show's hall (frames 600-900), the
+# sample show's start-up, and the fill floor: the CPU time a fragment costs
+# in one textured quad over the whole frame (reference_player --fill), with
+# the hall's and the island's CPU time per frame at 1024x768 over what
+# their fragments (counted by the draw profiler, scripts/draw-costs.sh)
+# would cost at that floor. Every figure is the median of REPEATS runs; CPU
 # time per frame counts every thread of the process (on llvmpipe the
 # rasterizer threads do most of the work), so it is the steadier figure on a
 # shared machine.
@@ -71,3 +75,27 @@ for _ in $(seq "$repeats"); do
   "$program" -C "$demo" --headless --mode 1024x768 --frames 1 --stats | awk '/^Start-up/ {print $2}' >> "$work/start"
 done
 printf '  start-up to the first frame (1024x768): %.3f s\n' "$(median < "$work/start")"
+
+echo
+echo "fill floor at 1024x768, median of $repeats runs:"
+: > "$work/floor"
+for _ in $(seq "$repeats"); do
+  (cd "$work" && "$reference" --fill 1024 768 "$frames") | awk '{print $NF}' >> "$work/floor"
+done
+floor=$(median < "$work/floor")
+printf '  one textured quad over the frame: %.2f ns a fragment\n' "$floor"
+scripts=$(dirname "$0")
+for stretch in "hall 600" "island 1200"; do
+  read -r name first <<< "$stretch"
+  : > "$work/cpu"
+  for _ in $(seq "$repeats"); do
+    "$program" -C "$demo" --headless --fixed-step --mode 1024x768 --start "$first" --frames "$frames" --stats |
+      stats_row "layouts/$name.txt" | cut -d' ' -f2 >> "$work/cpu"
+  done
+  cpu=$(median < "$work/cpu")
+  # The profiler's rows: kind ... fragments ms; the last row is the total.
+  fragments=$(SHOW="$demo" "$scripts/draw-costs.sh" "$build" "$first" "$frames" 1024x768 |
+    awk 'NR > 2 && !/^all measured/ {sum += $(NF - 1)} END {print sum}')
+  printf '  %-7s cpu/frame %6.2f ms for %9.0f fragments: %.2fx the floor\n' "$name" "$cpu" "$fragments" \
+    "$(awk -v c="$cpu" -v f="$fragments" -v n="$floor" 'BEGIN {print c / (f * n / 1e6)}')"
+done

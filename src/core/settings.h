@@ -64,6 +64,9 @@ struct RunOptions {
   bool stats = false;        // print the frame statistics at the end of the run
   int memoryLogEvery = 0;   // log resident and tracked memory every this many frames; 0: never
   bool glEs3 = false;       // draw on OpenGL ES 3.0 (--gl es3) instead of the desktop GL
+  // Draw everything a frame asks for: the show under opaque overlay
+  // pictures, texture layers beyond their corner (to compare pictures).
+  bool drawEverything = false;
   Shot shots[kMaxShots] = {};
   int shotCount = 0;
 };

@@ -62,9 +62,14 @@ void setSkyView(const Vector3& direction, const Vector3& up) {
   gluLookAt(0.0, 0.0, 0.0, d.x, d.y, d.z, up.x, up.y, up.z);
 }
 
-void drawFace(const SkyFace& face, Material* material, float time) {
+// An opaque face leaves blending off: its "source alpha, one minus source
+// alpha" blend with alpha 1 gives the fragment as it is (see
+// Material::drawsFullAlpha), without reading the frame back.
+void drawFace(const SkyFace& face, Material* material, float time, bool unblendedWhenOpaque) {
   material->apply(time);
   glDisable(GL_DEPTH_TEST);
+  const bool unblended = unblendedWhenOpaque && material->drawsFullAlpha();
+  if (unblended) glDisable(GL_BLEND);
   glBegin(GL_TRIANGLES);
   for (unsigned char i : face.triangles) {
     const SkyCorner& c = face.corners[i];
@@ -72,6 +77,7 @@ void drawFace(const SkyFace& face, Material* material, float time) {
     glVertex3f(c.x, c.y, c.z);
   }
   glEnd();
+  if (unblended) glEnable(GL_BLEND);
 }
 
 // The dome turns one degree per frame about a slightly tilted axis and
@@ -134,6 +140,6 @@ void SkyBox::draw(const Vector3& direction, const Vector3& up, int reset) {
   setSkyView(direction, up);
   glNormal3f(0.0f, 0.0f, 1.0f);
   glColor3f(1.0f, 1.0f, 1.0f);
-  for (int i : kFaceOrder) drawFace(kSkyFaces[i], faces[i], materialTime);
+  for (int i : kFaceOrder) drawFace(kSkyFaces[i], faces[i], materialTime, unblendedOpaqueFaces);
   if (clouds != nullptr) drawClouds(clouds, materialTime, rotationTime);
 }

@@ -21,6 +21,14 @@ struct SkyBox {
   Material* faces[6];  // Stex0 .. Stex5
   float rotationTime;  // layer frames; turns the clouds one degree per frame
   float materialTime;  // layer frames; handed to the materials' apply
+  // A face whose every fragment is opaque is drawn without blending (its
+  // blend would leave the fragment as it is); false blends every face, to
+  // compare pictures.
+  bool unblendedOpaqueFaces = true;
+  // Drawn after the opaque meshes of the frame, only where they left
+  // nothing (see PLAYER_3DS::Backdrop); false draws it first, under
+  // everything, to compare pictures.
+  bool behindOpaqueMeshes = true;
 
   void setTime(float t);
   // direction: where the camera looks (any length; the zero vector is

@@ -133,6 +133,15 @@ void popMatrices() {
 
 }  // namespace
 
+bool flarePointInView(const float* position, int* pixelX, int* pixelY) {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  glMatrixMode(GL_MODELVIEW);
+  if (!projectToWindow(position, &x, &y, &z)) return false;
+  *pixelX = static_cast<int>(x);
+  *pixelY = static_cast<int>(y);
+  return true;
+}
+
 void createFlareSet(const char* mainPicture) {
   g_flares = TRACKED_NEW(FlareSet);
   if (g_flares == nullptr) FATAL("Null pointer !");

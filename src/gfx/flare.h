@@ -23,6 +23,10 @@ extern FlareSet* g_flares;
 void createFlareSet(const char* mainPicture);
 void destroyFlareSet();
 
+// Whether `position` projects into the view with the current matrices, and
+// the pixel whose depth drawFlareTested reads there; outside the view the
+// flare is out of sight whatever the frame holds.
+bool flarePointInView(const float* position, int* pixelX, int* pixelY);
 // Projects `position` with the current matrices; draws the flare there when
 // the point is in view and, with depthTest 1, not behind what the frame
 // already holds. Returns 1 when drawn, and then stores the window position

@@ -99,7 +99,7 @@ void GlDriver::setDefaultState() {
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
-  glDisable(GL_SCISSOR_TEST);
+  applyFrameClip();
 
   glAlphaFunc(GL_ALWAYS, 0.0f);
   glDisable(GL_ALPHA_TEST);
@@ -137,4 +137,19 @@ void GlDriver::resetTextureUnits() {
     glDisable(coordinate);
 
   identityTextureMatrix();
+}
+
+void GlDriver::setFrameClip(const ViewportBox* box) {
+  hasFrameClip_ = box != nullptr;
+  if (box != nullptr) frameClip_ = *box;
+  applyFrameClip();
+}
+
+void GlDriver::applyFrameClip() const {
+  if (!hasFrameClip_) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(frameClip_.x, frameClip_.y, frameClip_.width, frameClip_.height);
 }

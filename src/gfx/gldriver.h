@@ -13,6 +13,8 @@
 // All GL calls run on the main thread with this driver's context current.
 #pragma once
 
+#include "gfx/viewport_box.h"
+
 namespace platform {
 struct Window;
 struct GlContext;
@@ -59,6 +61,14 @@ class GlDriver {
   // copies: the back buffer, or the offscreen target's picture.
   void readFromDrawnBuffer();
   void shutdown();
+  // The box of the viewport every draw is kept to, by the scissor test, or
+  // none (null). For a frame no one sees of which a few pixels still
+  // decide what later frames show (a lens flare's depth test): the frame
+  // is drawn as always, at the cost of those pixels. Applied at once and
+  // by every setDefaultState; whoever sets a scissor box of its own keeps
+  // it inside this one and puts this one back.
+  void setFrameClip(const ViewportBox* box);
+  const ViewportBox* frameClip() const { return hasFrameClip_ ? &frameClip_ : nullptr; }
 
   // 1: the display mode was switched; 2: full screen at the desktop's own
   // mode. Either is undone on the way out.
@@ -94,7 +104,10 @@ class GlDriver {
   CachedTexture* cacheTexture(unsigned texture, const char* name, int alphaCalc, int mipMap, int repeat, float alpha);
   void uploadPng(const char* name, Picture* picture, bool hasAlpha, int alphaCalc, float alpha, int mipMap,
                  int maxSize);
+  void applyFrameClip() const;
   bool shutDown_ = false;
+  bool hasFrameClip_ = false;
+  ViewportBox frameClip_{};
 };
 
 extern GlDriver* g_driver;

@@ -190,9 +190,18 @@ void clearCurrentLayer();
 void selectLayer(const Layer& saved);
 // Destroys everything the current layer owns and zeroes it.
 void unloadLayer();
+// Whether what a layer draws this frame will be seen: drawn as always;
+// hidden under an opaque picture while later frames will be seen again;
+// hidden now and in every frame to the run's end.
+enum class FrameSight { kSeen, kHidden, kNeverSeenAgain };
 // Renders the current layer into the back buffer at g_driver's viewport size.
 // deltaFrames: frames since the previous frame; time: the layer's frame time.
-void renderLayer(float deltaFrames, float time);
+// A frame no one sees advances everything a drawn one does (animation,
+// effects, camera events, the flares' fading) and draws nothing, unless a
+// flare of a hidden frame whose later frames are seen needs the frame's
+// depth to know whether it is in sight: then the frame is drawn kept to
+// the pixels that test reads. True when the layer was drawn whole.
+bool renderLayer(float deltaFrames, float time, FrameSight sight = FrameSight::kSeen);
 // The camera the current frame is drawn through.
 const char* activeCameraName();
 

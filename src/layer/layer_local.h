@@ -72,5 +72,6 @@ void releaseTackleEffects(Layer* layer);
 // The skybox: the layer time, the draw before the scene (view direction not
 // normalised, the camera's up, state reset) and its release.
 void setSkyboxTime(Layer* layer, float t);
-void drawLayerSkybox(Layer* layer, const Camera& camera);
+// reset 1 starts from the driver's default state; 0 from the state as it is.
+void drawLayerSkybox(Layer* layer, const Camera& camera, int reset = 1);
 void releaseLayerSkybox(Layer* layer);

@@ -22,11 +22,11 @@ void setSkyboxTime(Layer* layer, float t) {
 // The sky turns with the camera but never moves with it: only the view
 // direction and the up vector reach it. The draw starts from the driver's
 // default state.
-void drawLayerSkybox(Layer* layer, const Camera& camera) {
+void drawLayerSkybox(Layer* layer, const Camera& camera, int reset) {
   if (layer->skybox == nullptr) return;
   const Vector3 direction{camera.target.x - camera.position.x, camera.target.y - camera.position.y,
                           camera.target.z - camera.position.z};
-  layer->skybox->draw(direction, camera.up, 1);
+  layer->skybox->draw(direction, camera.up, reset);
 }
 
 void releaseLayerSkybox(Layer* layer) {

@@ -53,6 +53,7 @@ void addTorusKnot(const char* texinfo, int segments, int sides, const float* ori
   g_layer.knots = e;
   e->sceneObject = addEffectObject(e->material, "$__TKnot%i", &g_layer.knotCount, placementMatrix(e->placement),
                                    kHugeBoxMin, kHugeBoxMax);
+  e->sceneObject->flags |= OBJ_DRAWS_AS_MESH;  // drawKnotObject: the knot's arrays, nothing else
 }
 
 // The music level is smoothed once per frame, knots or not; an inactive

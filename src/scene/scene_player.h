@@ -42,7 +42,17 @@ class PLAYER_3DS {
 
   void animate(float frame);
   void setupView();
-  void renderObjects();
+  // What a frame shows behind its meshes (a sky): drawn, once the run of
+  // opaque meshes at the front of the draw list is drawn, only where that
+  // run left no fragment, so that what it hides is never shaded. `draw`
+  // starts from the driver's default state with the stencil test on, and
+  // leaves the stencil test as it found it; its pixels are the ones it
+  // would have left drawn first, under everything. Needs stencil bits.
+  struct Backdrop {
+    void (*draw)(const void* context);
+    const void* context;
+  };
+  void renderObjects(const Backdrop* backdrop = nullptr);
   // Draw-list order (opaque by texture, then cut-outs, then blended far to
   // near); -1, 0 or 1.
   int compareDrawEntries(const DrawEntry& a, const DrawEntry& b) const;
@@ -72,6 +82,10 @@ class PLAYER_3DS {
   enum class OpaqueOrder { kChosen, kAsSorted, kBackwards };
   OpaqueOrder opaqueOrder = OpaqueOrder::kChosen;
   int opaqueRunsDrawnBackwards = 0;
+  // Callback-drawn objects that draw as meshes (OBJ_DRAWS_AS_MESH), lit,
+  // with a material whose every fragment is opaque, are drawn without
+  // blending like such meshes; tests turn this off to compare pictures.
+  bool unblendedMeshEffects = true;
   static constexpr int kShadowBoxBudget = 256;  // boxes for all receivers of a frame
   ViewportBox* shadowBoxes = nullptr;
 
@@ -110,11 +124,12 @@ class PLAYER_3DS {
   void importCameraNodes();
   NodeSet nodeSet() const;
   void sortDrawList();
-  void prepareView(bool switchFogOn);
+  void prepareView(bool switchFogOn, bool clearDepth = true);
   void cullAgainst(const Camera& camera, bool withDistances);
-  void drawSorted(bool (*select)(const Material* m));
+  void drawSorted(bool (*select)(const Material* m), const Backdrop* backdrop = nullptr);
   void drawEntries(int from, int to, bool backwards, bool (*select)(const Material* m));
   bool drawsWithoutBlending(const DrawEntry& e) const;
+  bool drawsAsOpaqueMesh(const DrawEntry& e) const;
   void setUpShadows();
   void drawCasters();
   bool receivesShadow(const DrawEntry& e) const;

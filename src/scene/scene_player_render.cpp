@@ -88,7 +88,7 @@ void PLAYER_3DS::setupView() {
 // Viewport, default state, fog parameters, lights and camera, and a cleared
 // depth buffer. Fog itself is switched on only when asked: the shadowed
 // path keeps it on through its opaque pass.
-void PLAYER_3DS::prepareView(bool switchFogOn) {
+void PLAYER_3DS::prepareView(bool switchFogOn, bool clearDepth) {
   glViewport(0, 0, g_driver->width, g_driver->height);
   g_driver->setDefaultState();
   glMatrixMode(GL_PROJECTION);
@@ -122,7 +122,7 @@ void PLAYER_3DS::prepareView(bool switchFogOn) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  g_driver->clearDepth();
+  if (clearDepth) g_driver->clearDepth();
 }
 
 void PLAYER_3DS::sortDrawList() {
@@ -164,6 +164,13 @@ bool PLAYER_3DS::drawsWithoutBlending(const DrawEntry& e) const {
   return !e.object->isCustom && !(e.object->flags & OBJ_NOLIGHT) && e.object->material->drawsFullAlpha();
 }
 
+// A mesh that cannot be drawn backwards (its callback draws it) but whose
+// pixels are as opaque as a mesh's.
+bool PLAYER_3DS::drawsAsOpaqueMesh(const DrawEntry& e) const {
+  return e.object->isCustom && (e.object->flags & OBJ_DRAWS_AS_MESH) && !(e.object->flags & OBJ_NOLIGHT) &&
+         e.object->material->drawsFullAlpha();
+}
+
 // Draws entries [from, to) whose material `select` accepts, first to last
 // or (`backwards`) last to first, applying a material only when the next
 // one draws differently. Blending is left off for lit meshes whose every
@@ -182,7 +189,7 @@ void PLAYER_3DS::drawEntries(int from, int to, bool backwards, bool (*select)(co
       current->apply(t);
       if (backwards) glDepthFunc(GL_LEQUAL);
     }
-    const bool fullAlpha = drawsWithoutBlending(e);
+    const bool fullAlpha = drawsWithoutBlending(e) || (unblendedMeshEffects && drawsAsOpaqueMesh(e));
     if (fullAlpha && !blendingLeftOff && glIsEnabled(GL_BLEND)) {
       glDisable(GL_BLEND);
       blendingLeftOff = true;
@@ -212,7 +219,7 @@ void PLAYER_3DS::drawEntries(int from, int to, bool backwards, bool (*select)(co
 // before) late: its fragments behind the others are then rejected before
 // they are shaded. What follows the run sees the same colours and depths
 // either way.
-void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
+void PLAYER_3DS::drawSorted(bool (*select)(const Material* m), const Backdrop* backdrop) {
   int run = 0;
   int drawn = 0;
   int largest = -1;
@@ -232,15 +239,42 @@ void PLAYER_3DS::drawSorted(bool (*select)(const Material* m)) {
   const bool backwards = opaqueOrder == OpaqueOrder::kBackwards ||
                          (opaqueOrder == OpaqueOrder::kChosen && drawn >= 2 && largest < drawn / 2);
   if (backwards) ++opaqueRunsDrawnBackwards;
+  if (backdrop == nullptr) {
+    drawEntries(0, run, backwards, select);
+    drawEntries(run, objectCount, false, select);
+    return;
+  }
+  // The backdrop goes after the entries at the front whose pixels do not
+  // depend on what lies under them, which mark every pixel they leave a
+  // fragment in (the stencil was cleared with the depth).
+  int front = run;
+  for (; front < objectCount; ++front) {
+    const DrawEntry& e = drawList[front];
+    if (!e.visible || !select(e.object->material)) continue;
+    if (!drawsWithoutBlending(e) && !drawsAsOpaqueMesh(e)) break;
+  }
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   drawEntries(0, run, backwards, select);
-  drawEntries(run, objectCount, false, select);
+  drawEntries(run, front, false, select);
+  {
+    g_driver->setDefaultState();
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    backdrop->draw(backdrop->context);
+    glDisable(GL_STENCIL_TEST);
+    prepareView(fogEnabled == 1, false);  // the view again, keeping the depths drawn
+  }
+  drawEntries(front, objectCount, false, select);
 }
 
-void PLAYER_3DS::renderObjects() {
+void PLAYER_3DS::renderObjects(const Backdrop* backdrop) {
   if (activeCamera == nullptr) FATAL("Null pointer !");
   cullAgainst(*activeCamera, true);
   sortDrawList();
   if (fogEnabled == 1) glEnable(GL_FOG);
-  drawSorted([](const Material*) { return true; });
+  drawSorted([](const Material*) { return true; }, backdrop);
   glDisable(GL_FOG);
 }

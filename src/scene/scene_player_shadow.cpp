@@ -331,13 +331,18 @@ void PLAYER_3DS::drawReceivers() {
       e.object->draw(0, currentFrame);
       continue;
     }
+    const ViewportBox* clip = g_driver->frameClip();
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < e.shadowBoxCount; ++k) {
-      const ViewportBox& b = shadowBoxes[e.shadowBoxFirst + k];
+      ViewportBox b = shadowBoxes[e.shadowBoxFirst + k];
+      if (clip != nullptr && !clipBox(&b, *clip)) continue;
       glScissor(b.x, b.y, b.width, b.height);
       e.object->draw(0, currentFrame);
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (clip != nullptr)
+      glScissor(clip->x, clip->y, clip->width, clip->height);
+    else
+      glDisable(GL_SCISSOR_TEST);
   }
 }
 

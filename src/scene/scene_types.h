@@ -54,3 +54,7 @@ struct DrawEntry {
 constexpr int OBJ_NOLIGHT = 1;
 constexpr int OBJ_NOSHADOW = 2;
 constexpr int OBJ_HIDDEN = 4;
+// Set once by the effect that owns a callback-drawn object whose callback
+// draws a lit mesh with the material as applied and changes no other state
+// (a torus knot): its pixels are then as opaque as a mesh's.
+constexpr int OBJ_DRAWS_AS_MESH = 8;

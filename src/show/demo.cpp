@@ -38,6 +38,7 @@ FrameClock g_clock;
 // a closing sequence that began just before the loop point.
 float g_runTime = 0.0f;
 long long g_framesShown = 0;  // frames rendered since the start: the clocked music's position
+long long g_framesUndrawn = 0;  // of those, frames whose show the overlay hid and that were not drawn
 int g_playing = 0;
 Material* g_loader = nullptr;
 
@@ -55,15 +56,27 @@ void loadNewLayout(int index, const char* name, void*) {
   loadLayout(name, g_layouts[index]);
 }
 
-void renderLayout(const Layout& layout, float step, float t) {
+// True when the main layer was drawn.
+bool renderLayout(const Layout& layout, float step, float t, FrameSight sight = FrameSight::kSeen) {
   if (layout.textureLayerCount > 0) {
     const int width = g_driver->width, height = g_driver->height;
-    for (int k = 0; k < layout.textureLayerCount; ++k) renderTextureLayer(layout, k, step, t);
+    for (int k = 0; k < layout.textureLayerCount; ++k) renderTextureLayer(layout, k, step, t, sight);
     g_driver->width = width;
     g_driver->height = height;
   }
   selectLayer(layout.mainLayer);
-  renderLayer(step, t);
+  return renderLayer(step, t, sight);
+}
+
+// What the overlay leaves of the frame under it for the viewer to see.
+FrameSight sightUnder(OverlayCover cover) {
+  if (g_run.drawEverything) return FrameSight::kSeen;
+  switch (cover) {
+    case OverlayCover::kUntilLater: return FrameSight::kHidden;
+    case OverlayCover::kToTheEnd: return FrameSight::kNeverSeenAgain;
+    case OverlayCover::kNone: break;
+  }
+  return FrameSight::kSeen;
 }
 
 void unloadLayouts() {
@@ -111,6 +124,7 @@ void demoInit() {
   g_clock.frame = loopedStart(g_run.startFrame);
   g_runTime = g_run.startFrame;
   g_framesShown = 0;
+  g_framesUndrawn = 0;
   g_playing = 1;
   GL_ERROR_CHECK();
 }
@@ -143,7 +157,9 @@ void playFrame(void (*reach)(FrameReach reach, void* context), void* context) {
   findSegment(g_timeline, &g_clock.frame, &layoutIndex, &offset);
   if (reach != nullptr)
     reach(layoutHasFlares(*g_layouts[layoutIndex]) ? FrameReach::kDepthOnly : FrameReach::kNothing, context);
-  renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset));
+  const FrameSight sight = sightUnder(overlayCover(g_runTime));
+  if (!renderLayout(*g_layouts[layoutIndex], step, g_clock.frame - static_cast<float>(offset), sight))
+    ++g_framesUndrawn;
   overlayDraw(g_runTime);
   drawFrameLine(frameStatsLastMs(), g_timeline.layouts[layoutIndex].name);
   takeDueShots(g_runTime);
@@ -179,6 +195,7 @@ void demoShutdown() {
 
 float demoFrameTime() { return g_clock.frame; }
 float demoRunTime() { return g_runTime; }
+long long demoFramesUndrawn() { return g_framesUndrawn; }
 
 void demoCheckLayouts() {
   for (int i = 0; i < g_timeline.layoutCount; ++i) {

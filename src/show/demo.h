@@ -25,6 +25,9 @@ float demoFrameTime();
 // Show time of the frame rendered last: the start frame plus every step
 // since, never looping. The overlay and the shots go by it.
 float demoRunTime();
+// Frames since demoInit whose show lay under an opaque overlay picture and
+// was advanced without being drawn.
+long long demoFramesUndrawn();
 // --check: renders one frame of every layout at the start of its first
 // stretch in the hidden context, so that what only a layout's first frame
 // finds wrong (a texture layer without its material, a camera the scene

@@ -7,6 +7,7 @@
 
 #include "core/fatal_error.h"
 #include "core/gl_error.h"
+#include "core/settings.h"
 #include "gfx/gl_extensions.h"
 #include "gfx/gldriver.h"
 #include "gfx/material.h"
@@ -34,14 +35,16 @@ void clearAlphaTo(float a) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void setLayerAlpha(const Layout& layout, int k, float t, Material* m) {
+// The frame's alpha the texture takes, and the material's, from the alpha
+// line; the frame's alpha is cleared to it only when the frame is drawn.
+void setLayerAlpha(const Layout& layout, int k, float t, Material* m, bool drawn) {
   const AlphaLine& line = layout.alphaLines[k];
   if (line.Alpha_line == 0.0f) {
-    clearAlphaTo(m->Alpha);
+    if (drawn) clearAlphaTo(m->Alpha);
     return;
   }
   const float a = alphaLineValue(line, t, layout.textureLayers[k].frameLoop);
-  clearAlphaTo(a);
+  if (drawn) clearAlphaTo(a);
   m->Alpha = a;
   m->stencil = 0;
   m->opaque = a >= 0.99f && m->SourceAlpha == GL_SRC_ALPHA && m->DestAlpha == GL_ONE_MINUS_SRC_ALPHA ? 1 : 0;
@@ -64,12 +67,26 @@ void copyIntoTexture(Material* m) {
 
 }  // namespace
 
-void renderTextureLayer(const Layout& layout, int k, float deltaFrames, float t) {
+void renderTextureLayer(const Layout& layout, int k, float deltaFrames, float t, FrameSight sight) {
   selectLayer(layout.textureLayers[k]);
   Material* m = targetMaterial(layout, k);
   g_driver->width = m->textureWidth;
   g_driver->height = m->textureHeight;
-  renderLayer(deltaFrames, t);
-  setLayerAlpha(layout, k, t, m);
-  copyIntoTexture(m);
+  // Only the corner the texture is copied from is kept, and a main layer
+  // that clears its background clears whatever the layer's clears left
+  // beyond it: the layer's drawing is then kept to the corner.
+  const ViewportBox corner{0, 0, m->textureWidth, m->textureHeight};
+  const bool cornerOnly = layout.mainLayer.clearBack == 1 && !g_run.drawEverything;
+  if (cornerOnly) g_driver->setFrameClip(&corner);
+  renderLayer(deltaFrames, t, sight);
+  // The texture is seen only through the main layer of the same frame,
+  // which draws it again before it is shown.
+  const bool drawn = sight == FrameSight::kSeen;
+  if (cornerOnly) g_driver->setFrameClip(&corner);  // again: the layer's draws may have moved the scissor
+  setLayerAlpha(layout, k, t, m, drawn);
+  if (drawn)
+    copyIntoTexture(m);
+  else
+    m->frameCopy = 1;
+  if (cornerOnly) g_driver->setFrameClip(nullptr);
 }

@@ -35,6 +35,13 @@ void overlayLoad();
 // Draws the overlay for frame `time` (frames at 33 per second) and handles
 // the input of this frame.
 void overlayDraw(float time);
+// What the overlay's pictures of frame `time` leave visible of the frame
+// under them: all of it, nothing (an opaque picture over the whole
+// viewport) while later frames will show it again, or nothing in this and
+// every frame to the run's end (the closing sequence). The frame under a
+// covered one need not be drawn, only advanced.
+enum class OverlayCover { kNone, kUntilLater, kToTheEnd };
+OverlayCover overlayCover(float time);
 // Unloads and frees every picture; overlayDraw is fatal afterwards.
 void overlayFree();
 

@@ -38,10 +38,11 @@ PicturePlace picturePlace(bool keepShape) {
 }
 
 // Black over what a kept-shape picture leaves uncovered, at the picture's
-// strength: the bars belong to the picture.
-void drawBars(const PicturePlace& p, float alpha) {
-  if (alpha <= 0.0f || (p.x0 <= 0.0f && p.y0 <= 0.0f)) return;
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+// strength: the bars belong to the picture. They are drawn untextured and
+// unlit, so the caller sets the picture's state again when this returns
+// true.
+bool drawBars(const PicturePlace& p, float alpha) {
+  if (alpha <= 0.0f || (p.x0 <= 0.0f && p.y0 <= 0.0f)) return false;
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glColor4f(0.0f, 0.0f, 0.0f, alpha > 1.0f ? 1.0f : alpha);
@@ -55,7 +56,7 @@ void drawBars(const PicturePlace& p, float alpha) {
     glVertex2f(b[0], b[3]);
   }
   glEnd();
-  glPopAttrib();
+  return true;
 }
 
 // The bands of the viewport where the logo, bound now and drawn over
@@ -83,47 +84,104 @@ const PictureBands* logoBands(const Material* logo, const ViewportBox& box) {
   return &b;
 }
 
+// One picture of a full-screen fade: its strength, whether it fades by
+// brightness (an additive-looking picture) rather than by its alpha, and
+// whether, made for the 4:3 frame, it keeps its shape in a frame of
+// another (black bars beside it, or nothing for the brightening logo).
+struct FullScreenPicture {
+  Material* picture;
+  float alpha;
+  int fade;
+  bool keepShape = false;
+};
+
 // An opaque picture at full strength covers the frame without blending
 // (its blend would give every pixel unchanged; see Material::drawsFullAlpha).
+bool coversWhatLiesUnder(const Material* picture, float alpha) {
+  return picture != nullptr && alpha >= 1.0f && picture->drawsFullAlpha();
+}
+
 // The logo brightens what lies under it: where every texel it samples is
 // black, its blend (modulated picture, frame kept by one minus the source
 // colour) leaves the frame's colour as it is, so it is drawn only in the
 // bands where it has colour. The frame's alpha there keeps its value
 // instead of the picture's; nothing reads the frame's alpha after the
 // overlay (shots and exports keep colour only).
-// keepShape: a picture made for the 4:3 frame keeps its shape in a frame of
-// another (black bars beside it, or nothing for the brightening logo).
-void fullScreen(Material* picture, float alpha, int fade, bool keepShape = false) {
+void fullScreen(const FullScreenPicture& layer) {
+  Material* picture = layer.picture;
+  const float alpha = layer.alpha;
+  const PicturePlace place = picturePlace(layer.keepShape);
   beginOverlayPicture(picture, 1);
-  const PicturePlace place = picturePlace(keepShape);
-  const bool covers = alpha >= 1.0f && picture->drawsFullAlpha();
+  if (layer.fade == 0 && drawBars(place, alpha)) beginOverlayPicture(picture, 1);
+  const bool covers = coversWhatLiesUnder(picture, alpha);
   if (covers) glDisable(GL_BLEND);
-  if (fade == 0) drawBars(place, alpha);
-  const PictureBands* bands = fade == 1 && !covers ? logoBands(picture, place.box) : nullptr;
+  const PictureBands* bands = layer.fade == 1 && !covers ? logoBands(picture, place.box) : nullptr;
   if (bands == nullptr) {
-    drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, fade, 1.0f, 1.0f, 1.0f);
+    drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, layer.fade, 1.0f, 1.0f, 1.0f);
   } else {
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < bands->count; ++k) {
       const ViewportBox& box = bands->boxes[k];
       glScissor(box.x, box.y, box.width, box.height);
-      drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, fade, 1.0f, 1.0f, 1.0f);
+      drawOverlayQuad(place.x0, place.y0, place.x1, place.y1, alpha, layer.fade, 1.0f, 1.0f, 1.0f);
     }
     glDisable(GL_SCISSOR_TEST);
   }
   if (covers) glEnable(GL_BLEND);
 }
 
-// The logo is drawn as a brightness fade (its blend adds to what lies
-// under it); the loader fades by its alpha.
-void drawLoaderAndLogo(float t) {
+// The full-screen pictures of frame t before the interactive layer, bottom
+// first: the loader fading by its alpha, the logo as a brightness fade (its
+// blend adds to what lies under it), both in their 4:3 shape. Returns how
+// many.
+int loaderAndLogo(float t, FullScreenPicture* out) {
   const OverlayPictures& p = g_overlayPictures;
   if (t < kLogoFull) {
-    fullScreen(p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0, true);
-    fullScreen(p.logo, (t - kLogoFrom) / kFadeFrames, 1, true);
-  } else if (t < kLogoGone) {
-    fullScreen(p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1, true);
+    out[0] = {p.loader, 1.0f - (t - kLogoFrom) / kFadeFrames, 0, true};
+    out[1] = {p.logo, (t - kLogoFrom) / kFadeFrames, 1, true};
+    return 2;
   }
+  if (t < kLogoGone) {
+    out[0] = {p.logo, 1.0f - (t - kLogoFull) / kFadeFrames, 1, true};
+    return 1;
+  }
+  return 0;
+}
+
+// The closing sequence's pictures e frames after it began: the two end
+// pictures come in one after the other, then black. Once one of them is at
+// full strength it stays so to the end.
+int closingPictures(float e, FullScreenPicture* out) {
+  const OverlayPictures& p = g_overlayPictures;
+  if (e < 80.0f) {
+    out[0] = {p.endCover1, e / 80.0f, 0};
+    return 1;
+  }
+  out[0] = {p.endCover1, 1.0f, 0};
+  if (e <= 200.0f) return 1;
+  out[1] = {p.endCover2, e < 280.0f ? (e - 200.0f) / 80.0f : 1.0f, 0};
+  if (e <= 320.0f) return 2;
+  out[2] = {p.black, e < kClosingFrames ? (e - 320.0f) / 50.0f : 1.0f, 0};
+  return 3;
+}
+
+// Whether one of the pictures hides everything under it: opaque at full
+// strength over the whole viewport, or over its 4:3 box with the black
+// bars (as opaque) around it.
+bool anyCovers(const FullScreenPicture* layers, int count) {
+  for (int i = 0; i < count; ++i) {
+    const PicturePlace a = picturePlace(layers[i].keepShape);
+    const bool wholeViewport = a.x0 <= 0.0f && a.y0 <= 0.0f && a.x1 >= 1.0f && a.y1 >= 1.0f;
+    const bool barred = layers[i].fade == 0;
+    if ((wholeViewport || barred) && coversWhatLiesUnder(layers[i].picture, layers[i].alpha)) return true;
+  }
+  return false;
+}
+
+void drawLoaderAndLogo(float t) {
+  FullScreenPicture layers[2];
+  const int count = loaderAndLogo(t, layers);
+  for (int i = 0; i < count; ++i) fullScreen(layers[i]);
 }
 
 // A corner button: the mouse-over picture while the cursor is on it.
@@ -193,26 +251,23 @@ void drawOverlayQuad(float x0, float y0, float x1, float y1, float alpha, int fa
   }
 }
 
-// The two end pictures come in one after the other, then black; the frame
-// that reaches the end sets playbackFinished and the main loop stops after
-// it.
+// The frame that reaches the closing sequence's end sets playbackFinished
+// and the main loop stops after it.
 void drawClosingSequence(float t) {
-  const OverlayPictures& p = g_overlayPictures;
   const float e = t - g_overlay.endStartTime;
-  if (e < 80.0f) {
-    fullScreen(p.endCover1, e / 80.0f, 0);
-    return;
-  }
-  fullScreen(p.endCover1, 1.0f, 0);
-  if (e <= 200.0f) return;
-  fullScreen(p.endCover2, e < 280.0f ? (e - 200.0f) / 80.0f : 1.0f, 0);
-  if (e <= 320.0f) return;
-  if (e < kClosingFrames) {
-    fullScreen(p.black, (e - 320.0f) / 50.0f, 0);
-    return;
-  }
-  playbackFinished = 1;
-  fullScreen(p.black, 1.0f, 0);
+  FullScreenPicture layers[3];
+  const int count = closingPictures(e, layers);
+  for (int i = 0; i < count; ++i) fullScreen(layers[i]);
+  if (e >= kClosingFrames) playbackFinished = 1;
+}
+
+OverlayCover overlayCover(float time) {
+  FullScreenPicture layers[3];
+  if (time < kLogoGone) return anyCovers(layers, loaderAndLogo(time, layers)) ? OverlayCover::kUntilLater
+                                                                             : OverlayCover::kNone;
+  if (time < kInteractiveFrom || g_overlay.endingStarted == 0) return OverlayCover::kNone;
+  const int count = closingPictures(time - g_overlay.endStartTime, layers);
+  return anyCovers(layers, count) ? OverlayCover::kToTheEnd : OverlayCover::kNone;
 }
 
 void overlayDraw(float time) {

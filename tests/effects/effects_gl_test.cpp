@@ -162,6 +162,42 @@ TEST_F(SkyBoxTest, CloudsBlendOverTheFacesOnlyWhenNamed) {
   releaseSkyBox(sky);
 }
 
+TEST_F(SkyBoxTest, OpaqueFacesDrawnWithoutBlendingGiveTheSameFrame) {
+  // Faces and clouds with a pattern, so that filtering and the clouds'
+  // blend by brightness meet every kind of texel; a frame with an alpha of
+  // its own under them.
+  for (int i = 0; i < 6; ++i) {
+    std::vector<uint32_t> texels(16 * 16);
+    for (int k = 0; k < 16 * 16; ++k) texels[k] = (kFaceColour[i] ^ (k * 0x10305u)) & 0xFFFFFF;
+    writeBmp24("p" + std::to_string(i) + ".bmp", 16, 16, texels);
+  }
+  std::vector<uint32_t> clouds(16 * 16);
+  for (int k = 0; k < 16 * 16; ++k) clouds[k] = (k * 37 % 256) * 0x010101u;
+  writeBmp24("pclouds.bmp", 16, 16, clouds);
+  const Vector3 views[][2] = {{{0, -1, 0}, {0, 0, 1}}, {{1, 1, 0.3f}, {0, 0, 1}}, {{-0.4f, 0.2f, 1}, {0, 1, 0}},
+                              {{0.3f, -0.7f, -0.6f}, {0, 0, 1}}};
+  for (const char* cloudPicture : {static_cast<const char*>(nullptr), "pclouds.bmp"}) {
+    SkyBox* sky = createSkyBox(cloudPicture, "p0.bmp", "p1.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp");
+    ASSERT_TRUE(sky->faces[0]->drawsFullAlpha());
+    sky->setTime(33.0f);
+    for (const auto& view : views) {
+      std::vector<unsigned char> frames[2];
+      for (int unblended = 0; unblended < 2; ++unblended) {
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0.2f, 0.5f, 0.7f, 0.3f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sky->unblendedOpaqueFaces = unblended == 1;
+        sky->draw(view[0], view[1], 1);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending is put back";
+        frames[unblended].resize(4 * kSize * kSize);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frames[unblended].data());
+      }
+      EXPECT_TRUE(frames[0] == frames[1]) << (cloudPicture != nullptr ? "with clouds" : "without clouds");
+    }
+    releaseSkyBox(sky);
+  }
+}
+
 TEST_F(SkyBoxTest, ReleaseGivesBackEveryTexture) {
   SkyBox* sky = make("clouds.bmp");
   releaseSkyBox(sky);

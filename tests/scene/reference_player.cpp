@@ -12,6 +12,11 @@
 //   reference_player FILE.3ds WIDTH HEIGHT FRAMES
 //                                           draws FRAMES frames and prints
 //                                           "cpu/frame X ms  wall median Y ms"
+//   reference_player --fill WIDTH HEIGHT FRAMES
+//                                           the machine's fill floor: one
+//                                           textured quad over the whole
+//                                           frame each frame, the same line
+//                                           and "ns/fragment Z"
 //
 // scripts/frame-costs.sh runs it beside the program.
 #include <GL/gl.h>
@@ -148,11 +153,67 @@ int play(const char* path, int width, int height, int frames) {
   return 0;
 }
 
+// The cheapest a frame's every pixel can be drawn with a picture on it:
+// one bilinear-filtered, unblended, unlit quad without depth, nothing else.
+int fill(int width, int height, int frames) {
+  GlTestContext gl(width, height);
+  constexpr int kSide = 256;
+  std::vector<unsigned char> texels(3 * kSide * kSide);
+  unsigned seed = 1;
+  for (unsigned char& c : texels) c = static_cast<unsigned char>((seed = seed * 214013u + 2531011u) >> 16);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSide, kSide, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  std::vector<double> walls(static_cast<size_t>(frames));
+  const double cpu0 = platform::processCpuMs();
+  double last = platform::clockMs();
+  for (double& wall : walls) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    gl.driver()->swapBuffers();
+    const double now = platform::clockMs();
+    wall = now - last;
+    last = now;
+  }
+  const double cpu = platform::processCpuMs() - cpu0;
+  std::sort(walls.begin(), walls.end());
+  std::printf("cpu/frame %.3f ms  wall median %.3f ms  ns/fragment %.3f\n", cpu / frames, walls[walls.size() / 2],
+              1e6 * cpu / frames / (static_cast<double>(width) * height));
+  glDeleteTextures(1, &texture);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--fill") == 0 && std::atoi(argv[4]) > 0)
+    return fill(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 3 && std::strcmp(argv[1], "--write-scenes") == 0) return writeScenes(argv[2]) ? 0 : 1;
   if (argc == 5 && std::atoi(argv[4]) > 0) return play(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: reference_player --write-scenes DIR | FILE.3ds WIDTH HEIGHT FRAMES\n");
+  std::fprintf(stderr,
+               "usage: reference_player --write-scenes DIR | FILE.3ds WIDTH HEIGHT FRAMES | --fill WIDTH HEIGHT "
+               "FRAMES\n");
   return 2;
 }

@@ -184,7 +184,9 @@ TEST_F(TexturePassTest, LayerIsRenderedIntoTheTargetWithTheAlphaLine) {
     float time, alpha;
   } cases[] = {{50, 0.5f}, {150, 1.0f}, {225, 0.25f}};
   for (const Case& c : cases) {
-    g_run.startFrame = c.time;
+    // Past the loader picture, which hides the frames before 450 (they are
+    // not drawn), at the same layer times: the layer loops every 200.
+    g_run.startFrame = c.time + 600.0f;
     start();
     demoFrame();
     Material* m = screen();
@@ -206,6 +208,22 @@ TEST_F(TexturePassTest, LayerIsRenderedIntoTheTargetWithTheAlphaLine) {
     EXPECT_EQ(g_driver->width, 64) << "the viewport size is restored";
     stop();
   }
+}
+
+TEST_F(TexturePassTest, UnderTheLoaderTheLayerIsAdvancedButNotDrawn) {
+  writeShow(16, ramp());
+  g_run.startFrame = 50.0f;
+  start();
+  demoFrame();
+  EXPECT_EQ(demoFramesUndrawn(), 1);
+  Material* m = screen();
+  ASSERT_NE(m, nullptr);
+  EXPECT_NEAR(m->Alpha, 0.5f, 1e-4f) << "the alpha line goes on";
+  std::vector<unsigned char> texels(16 * 16 * 4);
+  glBindTexture(GL_TEXTURE_2D, m->BaseBind);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_LT(texels[1], 30) << "the texture still holds its black picture, not the green layer";
+  stop();
 }
 
 TEST_F(TexturePassTest, DisabledAlphaLineKeepsTheMaterialAlpha) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demogen/demogen.h"
+#include "effects/skybox.h"
 #include "gfx/flare.h"
 #include "layer/layer.h"
 #include "scene/scene_player.h"
@@ -56,6 +57,44 @@ TEST(HallShadowTest, ShortcutsLeaveTheHallsFramesUnchanged) {
   }
   EXPECT_GT(leftOut, 20);  // the bounds were at work
   EXPECT_GT(scene->opaqueRunsDrawnBackwards, 10);
+  unloadLayer();
+  destroyFlareSet();
+}
+
+TEST(IslandSkyTest, TheSkyBehindTheOpaqueMeshesAndTheKnotsUnblendedGiveTheIslandsFrames) {
+  // The sample show's island, read from its own script: its sky box with
+  // clouds behind the ground, the sea and the torus knots (drawn without
+  // blending, their material being opaque), both cameras.
+  ProcessStateGuard state;
+  ScratchDir dir;
+  demogen::writePictures(dir.path());
+  demogen::writeShow(dir.path());
+  GlTestContext gl{kWidth, kHeight};
+  createFlareSet("flare/CANDLE.JPG");
+  resetEngineSeen();
+  loadLayer("scripts/island.txt");
+  SkyBox* sky = currentLayer()->skybox;
+  PLAYER_3DS* scene = currentLayer()->scene;
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(sky->clouds, nullptr);
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  ASSERT_GT(stencilBits, 0) << "the frames compared would be the same way";
+  for (float t = 0; t < 1200; t += 61) {
+    SCOPED_TRACE(t);
+    renderLayer(1.0f, t);  // the frame's step: the flare and the knots move on
+    sky->behindOpaqueMeshes = false;
+    scene->unblendedMeshEffects = false;
+    renderLayer(0.0f, t);
+    const std::vector<unsigned char> first = framePixels();
+    sky->behindOpaqueMeshes = true;
+    scene->unblendedMeshEffects = true;
+    renderLayer(0.0f, t);
+    const std::vector<unsigned char> behind = framePixels();
+    int differing = 0;
+    for (size_t i = 0; i < first.size(); ++i) differing += first[i] != behind[i];
+    EXPECT_EQ(differing, 0);
+  }
   unloadLayer();
   destroyFlareSet();
 }
