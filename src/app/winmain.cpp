@@ -75,6 +75,11 @@ bool openMainWindow() {
     width = g_settings.videoWidth;
     height = g_settings.videoHeight;
   }
+  // A mode larger than the display (a window of any size may be asked for)
+  // starts at its own size: drivers that draw into a fixed surface, such as
+  // the offscreen one, keep the size the window was made with.
+  if (width < g_settings.videoWidth) width = g_settings.videoWidth;
+  if (height < g_settings.videoHeight) height = g_settings.videoHeight;
   mainWindow = platform::createWindow(kWindowTitle, 0, 0, width, height, g_settings.forceVideoMode == 1);
   if (mainWindow == nullptr) return false;
   platform::showWindow(mainWindow);

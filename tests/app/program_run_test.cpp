@@ -132,6 +132,21 @@ TEST_F(ProgramRunTest, LoaderKeepsItsShapeInWideAndTallFrames) {
   }
 }
 
+// A window larger than the display it opens on (the offscreen one says
+// 1024x768) is drawn to its edges, not only where the display reached.
+TEST_F(ProgramRunTest, AModeLargerThanTheDisplayIsDrawnToItsEdges) {
+  const ProgramRun run =
+      runVexmont({"--headless", "--mode", "1280x720", "--fixed-step", "--start", "800", "--frames", "2", "--shot",
+                  "800:wide.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(pngSize("wide.png").width, 1280);
+  const PngPixel left = pngPixel("wide.png", 8, 360), right = pngPixel("wide.png", 1272, 360);
+  EXPECT_GT(left.b, 100) << "the blue scene";
+  EXPECT_EQ(right.r, left.r);
+  EXPECT_EQ(right.g, left.g);
+  EXPECT_EQ(right.b, left.b) << "the right edge as the left";
+}
+
 TEST_F(ProgramRunTest, FixedStepShotsAreTakenAtTheirFrameOrNotAtAll) {
   const ProgramRun run = runVexmont(
       {"--headless", "--fixed-step", "--frames", "3", "--shot", "2:late.png", "--shot", "3:never.png"});
