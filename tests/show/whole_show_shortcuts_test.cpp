@@ -2,8 +2,9 @@
 // The whole sample show played twice at 640x480, headless and one fixed
 // step at a time: once with every drawing shortcut (the logo drawn only in
 // its bands, the shadow pass's receiver bounds, the opaque run drawn
-// backwards where that saves work), once drawing everything whole and in
-// order. Every hundredth frame must come out the same to the byte: a
+// backwards where that saves work, the meshes' effects unblended, nothing
+// drawn under an opaque overlay picture), once drawing everything whole and
+// in order. Every hundredth frame must come out the same to the byte: a
 // shortcut that leaves a GL state or a texture behind shows up however
 // many frames later it matters.
 #include <GL/gl.h>
@@ -46,11 +47,13 @@ Pictures playWholeShow(bool shortcuts) {
   overlayResetState();
   resetRandomStream();
   resetEffectLevels();
+  g_run.drawEverything = !shortcuts;
   demoInit();
   if (!shortcuts) {
     for (int i = 0; PLAYER_3DS* scene = demoScene(i); ++i) {
       scene->boundShadowReceivers = false;
       scene->opaqueOrder = PLAYER_3DS::OpaqueOrder::kAsSorted;
+      scene->unblendedMeshEffects = false;
     }
   }
   Pictures p;
