@@ -161,6 +161,9 @@ int runProgram(int argc, const char* const* argv) {
     std::fprintf(stderr, "vexmont: no video driver could be started\n");
     return 1;
   }
+  // A live run stopped from outside shuts down as after Escape; an export
+  // and a check keep the signals' own ways (the export cleans up itself).
+  if (options.exporting.target.empty() && !g_run.check) platform::quitOnStopSignals();
   platform::registerWindowProcedure(windowProcedure);
   platform::showCursor(true);
   if (!chooseSettings(cl)) {

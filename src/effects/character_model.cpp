@@ -133,7 +133,10 @@ long long fileLength(FILE* file) {
 AnimCharModel* loadAnimCharModel(const char* fileName) {
   writeLog("\n PROGRAM: -- Loading model file [%s] ", fileName);
   FILE* file = platform::openDataFile(fileName, "rb");
-  if (file == nullptr) FATAL("Cannot open !");
+  if (file == nullptr) {
+    logRefusedDataFile(fileName);
+    FATAL("Cannot open !");
+  }
   ModelReader reader{file, fileLength(file)};
 
   uint32_t magic = 0;

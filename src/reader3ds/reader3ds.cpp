@@ -88,6 +88,7 @@ Scene3ds* read3dsMemory(const unsigned char* data, size_t size) {
 Scene3ds* read3dsFile(const char* path) {
   FILE* file = platform::openDataFile(path, "rb");
   if (file == nullptr) {
+    logRefusedDataFile(path);
     writeLog("\n PLAYER_3DS:: cannot open %s", path != nullptr ? path : "(null)");
     return nullptr;
   }
