@@ -41,10 +41,11 @@ void readShadowParasClass(const ScriptBlock& b) {
   const float nearPlane = scriptFloat(b, "EmiterNearPlane", 1);
   const float farPlane = scriptFloat(b, "EmiterFarPlane", 1);
   const float fov = scriptFloat(b, "EmiterFOV", 1);
-  if (alphaBias < 0.0f || alphaBias > 1.0f) FATAL("Bad value !");
-  if (nearPlane < 1.0f) FATAL("Bad value !");
-  if (farPlane < nearPlane) FATAL("Bad value !");
-  if (fov < 1.0f || fov > 180.0f) FATAL("Bad value !");
+  // Each range as what passes, so that not a number passes none.
+  if (!(alphaBias >= 0.0f && alphaBias <= 1.0f)) FATAL("Bad value !");
+  if (!(nearPlane >= 1.0f)) FATAL("Bad value !");
+  if (!(farPlane >= nearPlane)) FATAL("Bad value !");
+  if (!(fov >= 1.0f && fov <= 180.0f)) FATAL("Bad value !");
   setShadowParas(slopeScale, slopeBias, alphaBias, fov, nearPlane, farPlane);
 }
 

@@ -114,6 +114,11 @@ TEST_F(SceneScriptTest, ShadowParasAreCheckedInOrder) {
       {paras("0.5", "10", "100", "0.5"), "Bad value !"},
       {paras("0.5", "10", "100", "181"), "Bad value !"},
       {paras("0.5", "10", "100", "180"), ""},
+      // Not a number passes no range.
+      {paras("nan", "10", "100", "30"), "Bad value !"},
+      {paras("0.5", "nan", "100", "30"), "Bad value !"},
+      {paras("0.5", "10", "nan", "30"), "Bad value !"},
+      {paras("0.5", "10", "100", "nan"), "Bad value !"},
       {block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "1"}}), " Parser::Key not found ! -- line 499 "},
   };
   for (const Case& c : cases) {
