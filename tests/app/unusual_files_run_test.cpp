@@ -61,19 +61,29 @@ TEST_F(UnusualFilesRunTest, ANamedPipeInPlaceOfAShowFileEndsTheRunWithTheReaders
 TEST_F(UnusualFilesRunTest, AProgramLogThatCannotBeWrittenMovesToTheStateFolderSaidOnce) {
   const std::string here = std::filesystem::current_path().string();
   const std::string stateLog = here + "/state/vexmont/program.log";
+  constexpr long kEarlierRuns = 200000;  // what program.log holds before a full disk
   struct Case {
     const char* what;
     void (*make)();
     std::string reason;
-  } cases[] = {
-      {"a named pipe", [] { mkfifo("program.log", 0600); }, "it is a named pipe"},
-      {"a folder", [] { mkdir("program.log", 0700); }, "it is a folder"},
-      {"a loop of links", [] { symlink("program.log", "program.log"); }, "Too many levels of symbolic links"},
+    long fileSizeLimit;
   };
+  std::vector<Case> cases = {
+      {"a named pipe", [] { mkfifo("program.log", 0600); }, "it is a named pipe", -1},
+      {"a folder", [] { mkdir("program.log", 0700); }, "it is a folder", -1},
+      {"a loop of links", [] { symlink("program.log", "program.log"); }, "Too many levels of symbolic links", -1},
+      {"a full disk", [] { writeWholeFile("program.log", std::string(kEarlierRuns, '-')); }, "File too large",
+       kEarlierRuns + 10},
+  };
+  if (geteuid() != 0)  // permissions do not bind root
+    cases.push_back({"a read-only file", [] { writeWholeFile("program.log", ""), chmod("program.log", 0400); },
+                     "Permission denied", -1});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
-    const ProgramRun run = runVexmont({"--headless", "--frames", "5"}, withTimeout());
+    RunSetup setup = withTimeout();
+    setup.fileSizeLimit = c.fileSizeLimit;
+    const ProgramRun run = runVexmont({"--headless", "--frames", "5"}, setup);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "vexmont: the log cannot be written to " + here + "/program.log (" + c.reason +
                            "); it is in " + stateLog + "\n");
@@ -82,6 +92,8 @@ TEST_F(UnusualFilesRunTest, AProgramLogThatCannotBeWrittenMovesToTheStateFolderS
     EXPECT_NE(log.find("[pixelformatdesctiptor printout]"), std::string::npos) << "the first message is kept";
     const std::string last = "\n Program finished normaly !";
     EXPECT_EQ(log.rfind(last), log.size() - last.size());
+    if (c.fileSizeLimit > 0)
+      EXPECT_EQ(readWholeFile("program.log").substr(0, kEarlierRuns), std::string(kEarlierRuns, '-'));
     std::remove("program.log");
     unlink(stateLog.c_str());
   }
