@@ -80,6 +80,11 @@ void writeLog(const char* format, ...) {
 bool logRefusedDataFile(const char* name) {
   const char* kind = name != nullptr ? platform::dataFileKind(name) : nullptr;
   if (kind == nullptr) return false;
+  // A material reads its texinfo file twice before it appends to it: one
+  // file refused several times in a row is said once.
+  static char lastRefused[256] = "";
+  if (std::strncmp(lastRefused, name, sizeof lastRefused) == 0) return true;
+  std::snprintf(lastRefused, sizeof lastRefused, "%s", name);
   writeLog("\n PROGRAM: -- %s is %s, not a regular file: refused ", name, kind);
   std::fprintf(stderr, "vexmont: %s is %s, not a regular file: refused\n", name, kind);
   return true;

@@ -35,5 +35,7 @@ void setLogFailureHandler(LogFailureHandler handler);
 // For a data file that could not be opened: when its name names something
 // other than a regular file (a named pipe, a folder, a device), logs
 // "\n PROGRAM: -- NAME is a named pipe, not a regular file: refused " so
-// that the reader's own message is followed by the name, and returns true.
+// that the reader's own message is followed by the name (and says the same
+// on standard error; once for the same name refused several times in a
+// row), and returns true.
 bool logRefusedDataFile(const char* name);

@@ -37,23 +37,27 @@ TEST_F(UnusualFilesRunTest, ANamedPipeInPlaceOfAShowFileEndsTheRunWithTheReaders
       {"timeline.mx", {"--check"}, "Cannot open timeline.mx !"},
       {"DATA/LOADER.JPG", {"--headless", "--frames", "5"}, "Texture (DATA/LOADER.JPG)() preload error ![base]"},
       {"main.txt", {"--check"}, "Parser::Cannot open file !"},
+      {"scene.3ds", {"--headless", "--frames", "5"}, "PLAYER_3DS::Error in 3ds loader !"},
+      {"scene.TEX", {"--headless", "--frames", "5"}, "Cannot open texinfo file for update !"},
+      {"msx/TUNE00.XM", {"--headless", "--frames", "5"}, "File not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pipe);
     const std::string keep = readWholeFile(c.pipe);
-    ASSERT_EQ(unlink(c.pipe), 0);
+    unlink(c.pipe);  // scene.TEX is not there before the first run
     ASSERT_EQ(mkfifo(c.pipe, 0600), 0);
     const ProgramRun run = runVexmont(c.args, withTimeout());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find(std::string("vexmont: ") + c.pipe + " is a named pipe, not a regular file: refused\n"),
-              std::string::npos)
+    EXPECT_EQ(countOccurrences(run.err, std::string("vexmont: ") + c.pipe +
+                                            " is a named pipe, not a regular file: refused\n"),
+              1)
         << run.err;
     EXPECT_NE(readWholeFile("program.log").find(std::string("\n PROGRAM: -- ") + c.pipe +
                                                 " is a named pipe, not a regular file: refused "),
               std::string::npos);
     unlink(c.pipe);
-    writeWholeFile(c.pipe, keep);
+    if (!keep.empty()) writeWholeFile(c.pipe, keep);
     unlink("program.log");
   }
 }
