@@ -161,15 +161,16 @@ int runProgram(int argc, const char* const* argv) {
     std::fprintf(stderr, "vexmont: no video driver could be started\n");
     return 1;
   }
-  // A live run stopped from outside shuts down as after Escape; an export
-  // and a check keep the signals' own ways (the export cleans up itself).
-  if (options.exporting.target.empty() && !g_run.check) platform::quitOnStopSignals();
   platform::registerWindowProcedure(windowProcedure);
   platform::showCursor(true);
   if (!chooseSettings(cl)) {
     platform::shutdownVideo();
     return 0;
   }
+  // From the window on, a live run stopped from outside shuts down as after
+  // Escape; an export and a check keep the signals' own ways (the export
+  // cleans up itself).
+  if (options.exporting.target.empty() && !g_run.check) platform::quitOnStopSignals();
   if (!openMainWindow()) {
     std::fprintf(stderr, "vexmont: the window could not be created\n");
     platform::shutdownVideo();

@@ -54,4 +54,15 @@ TEST_F(StopSignalRunTest, ASecondSignalEndsTheRunAtOnce) {
   EXPECT_EQ(readWholeFile("program.log").find("Program finished normaly"), std::string::npos);
 }
 
+// An export is not a live run: stopped, it keeps nothing and fails.
+TEST_F(StopSignalRunTest, AnExportStoppedFromOutsideKeepsNothing) {
+  RunSetup setup = stoppedWith({SIGINT});
+  setup.signalOnceFileHolds = {"", "frame 1/"};  // its progress, once the first frame is in
+  const ProgramRun run =
+      runVexmont({"--export", "out.mkv", "--size", "64x48", "--fps", "25", "--frames", "100000"}, setup);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("vexmont: export interrupted; nothing was kept\n"), std::string::npos) << run.err;
+  EXPECT_EQ(readWholeFile("out.mkv"), "");
+}
+
 }  // namespace

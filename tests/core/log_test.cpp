@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -133,15 +131,10 @@ TEST_F(LogTest, AFullDiskIsAFailureToo) {
   g_failures.clear();
   writeWholeFile("program.log", std::string(4000, '-'));
   setLogFailureHandler(moveToSpare);
-  struct rlimit previous {};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = previous;
-  small.rlim_cur = 4010;
-  setrlimit(RLIMIT_FSIZE, &small);
-  writeLog("\n PROGRAM: -- a message longer than what is left on the disk");
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, SIG_DFL);
+  {
+    FileSizeLimit full(4010);
+    writeLog("\n PROGRAM: -- a message longer than what is left on the disk");
+  }
   EXPECT_EQ(g_failures, std::vector<std::string>{"program.log: File too large"});
   EXPECT_NE(readWholeFile("spare.log").find("\n PROGRAM: -- a message longer than what is left on the disk"),
             std::string::npos);

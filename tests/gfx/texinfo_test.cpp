@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Texinfo files: the exact block format, reading rules and safe appends.
 #include <GL/gl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,25 +293,6 @@ TEST_F(TexinfoTest, InAReadOnlyFolderNothingIsAppendedAndTheMaterialKeepsItsValu
   restartLog();
 }
 
-// A full disk, made by a file-size limit: writes past it fail with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, SIG_DFL);
-  }
-
- private:
-  struct rlimit previous_ {};
-};
-
 TEST_F(TexinfoTest, ABlockThatDoesNotFitLeavesTheFileAsItWasAndTheMaterialItsValues) {
   restartLog();
   // Long enough that the log, small and written under the same limit, fits.
@@ -321,7 +300,7 @@ TEST_F(TexinfoTest, ABlockThatDoesNotFitLeavesTheFileAsItWasAndTheMaterialItsVal
   writeWholeFile("scene.tex", existing);
   struct Case {
     const char* path;
-    rlim_t room;  // bytes the disk takes beyond the file's present end
+    long room;  // bytes the disk takes beyond the file's present end
   };
   for (const Case& c : {Case{"scene.tex", 0}, Case{"scene.tex", 100}, Case{"new.tex", 0}, Case{"new.tex", 100}}) {
     SCOPED_TRACE(std::string(c.path) + " with room for " + std::to_string(c.room));
@@ -330,7 +309,7 @@ TEST_F(TexinfoTest, ABlockThatDoesNotFitLeavesTheFileAsItWasAndTheMaterialItsVal
     std::strcpy(fresh.MatName, "Fresh");
     fresh.Alpha = 0.75f;
     {
-      FileSizeLimit full(before.size() + c.room);
+      FileSizeLimit full(static_cast<long>(before.size()) + c.room);
       fresh.syncTexinfo(c.path, 2);
       fresh.syncTexinfo(c.path, 1);
     }

@@ -60,6 +60,23 @@ ProcessStateGuard::~ProcessStateGuard() {
   hideGlExtensions(nullptr);
 }
 
+FileSizeLimit::FileSizeLimit(long bytes) {
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  previous_ = limit.rlim_cur;
+  signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_DFL);
+}
+
 FatalTrap::FatalTrap() { setFatalTerminator(throwFatal); }
 FatalTrap::~FatalTrap() { setFatalTerminator(nullptr); }
 
@@ -174,7 +191,8 @@ ProgramRun runVexmont(const std::vector<std::string>& args, const RunSetup& setu
       killed = true;
     }
     while (signalsSent < setup.signals.size()) {
-      const bool due = signalsSent == 0 ? readWholeFile(folder + setup.signalOnceFileHolds.first)
+      const std::string& watched = setup.signalOnceFileHolds.first;
+      const bool due = signalsSent == 0 ? (watched.empty() ? run.err : readWholeFile(folder + watched))
                                                   .find(setup.signalOnceFileHolds.second) != std::string::npos
                                         : msSince(lastSignal) >= setup.signalGapMs;
       if (!due) break;

@@ -53,6 +53,17 @@ class FatalTrap {
   ~FatalTrap();
 };
 
+// While alive, no file of this process grows past `bytes`: writes beyond
+// fail with EFBIG, as on a full disk (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+
+ private:
+  unsigned long previous_ = 0;
+};
+
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& text);
 // Number of non-overlapping occurrences of `needle` in `text`.
@@ -76,8 +87,9 @@ struct RunSetup {
   std::string readOnlyFolder;           // made read-only for the run alone; see readOnlyRunsPossible
   long fileSizeLimit = -1;  // no file of the run grows past this many bytes (a full disk); -1: no limit
   // Signals sent to the run one after the other, the first as soon as the
-  // file `signalOnceFileHolds.first` (relative to the run's folder) holds
-  // the text `.second`, each next one signalGapMs after the one before.
+  // file `signalOnceFileHolds.first` (relative to the run's folder; empty:
+  // the run's standard error) holds the text `.second`, each next one
+  // signalGapMs after the one before.
   std::vector<int> signals;
   std::pair<std::string, std::string> signalOnceFileHolds;
   int signalGapMs = 200;
