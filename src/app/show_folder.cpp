@@ -60,6 +60,26 @@ bool makeFolders(const std::string& path, std::string* why) {
   }
 }
 
+// When program.log cannot be written where it is, the state folder takes
+// the log as it does for a read-only show; said once on standard error.
+bool moveLogToStateFolder(const char* failed, int error) {
+  std::string where = failed;
+  if (where[0] != '/') where = currentFolder() + "/" + where;
+  const char* kind = platform::dataFileKind(failed);
+  const std::string reason = kind != nullptr ? std::string("it is ") + kind : std::strerror(error);
+  std::string why;
+  const std::string path = stateLogPath(&why);
+  if (path.empty() || path == where || !setLogPath(path.c_str())) {
+    if (why.empty()) why = path == where ? "it is in the state folder already" : "its path is too long";
+    std::fprintf(stderr, "vexmont: the log cannot be written to %s (%s) and has nowhere else to go (%s); "
+                 "nothing more is logged\n", where.c_str(), reason.c_str(), why.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "vexmont: the log cannot be written to %s (%s); it is in %s\n", where.c_str(), reason.c_str(),
+               path.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::string runningProgramPath() {
@@ -121,11 +141,13 @@ std::string stateLogPath(std::string* why) {
 
 void placeLog() {
   setLogPath(nullptr);
+  setLogFailureHandler(moveLogToStateFolder);
   const std::string folder = currentFolder();
   if (platform::folderWritable(folder.c_str())) return;
   std::string why;
   const std::string path = stateLogPath(&why);
   if (path.empty() || !setLogPath(path.c_str())) {
+    setLogFailureHandler(nullptr);  // said here, once
     std::fprintf(stderr, "vexmont: %s is read-only and the log has nowhere else to go (%s); nothing is logged\n",
                  folder.c_str(), why.empty() ? "its path is too long" : why.c_str());
     return;

@@ -43,4 +43,7 @@ std::string stateLogPath(std::string* why);
 
 // Keeps the log in the working folder when new files can be made there;
 // otherwise moves it to stateLogPath() and says so once on standard error.
+// Either way, should program.log later prove unwritable (a folder, a loop
+// of links or a read-only file in its place, a full disk), the log moves
+// to stateLogPath() then, said once on standard error.
 void placeLog();

@@ -228,6 +228,10 @@ int runProgram(int argc, const char* const* argv) {
     return 0;
   }
   if (g_settings.desktopSize == 1) useDesktopSize(&g_settings);
+  // From the window on, a live run stopped from outside shuts down as after
+  // Escape; an export and a check keep the signals' own ways (the export
+  // cleans up itself).
+  if (options.exporting.target.empty() && !g_run.check) platform::quitOnStopSignals();
   if (!openMainWindow()) {
     std::fprintf(stderr, "vexmont: the window could not be created\n");
     platform::shutdownVideo();

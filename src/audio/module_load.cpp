@@ -14,6 +14,7 @@
 #include "audio/audio_local.h"
 #include "audio/xm_check.h"
 #include "core/alloc_tracker.h"
+#include "core/log.h"
 #include "platform/platform.h"
 
 namespace audio {
@@ -27,6 +28,7 @@ constexpr long kMaxModuleBytes = 64L << 20;
 unsigned char* readWholeFile(const char* name, int* size, int* error) {
   FILE* file = platform::openDataFile(name, "rb");
   if (file == nullptr) {
+    logRefusedDataFile(name);
     *error = kSoundErrFileNotFound;
     return nullptr;
   }

@@ -22,3 +22,20 @@ void restartLog();
 bool setLogPath(const char* path);
 // The file the next message goes to.
 const char* logPath();
+
+// What the log does the first time a message cannot be written where it is
+// (the file cannot be opened, or a write fails: a folder in its place, a
+// full disk). The handler gets that path and the errno; it may move the log
+// with setLogPath and returns true to have the message written again there,
+// under a new header. It runs once; later failures drop their message. A
+// new handler (null: none, messages are dropped) may run once again.
+using LogFailureHandler = bool (*)(const char* path, int error);
+void setLogFailureHandler(LogFailureHandler handler);
+
+// For a data file that could not be opened: when its name names something
+// other than a regular file (a named pipe, a folder, a device), logs
+// "\n PROGRAM: -- NAME is a named pipe, not a regular file: refused " so
+// that the reader's own message is followed by the name (and says the same
+// on standard error; once for the same name refused several times in a
+// row), and returns true.
+bool logRefusedDataFile(const char* name);

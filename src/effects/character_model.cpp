@@ -136,7 +136,11 @@ AnimCharModel* loadAnimCharModel(const char* fileName) {
   writeLog("\n PROGRAM: -- Loading model file [%s] ", fileName);
   ReadingFile reading(fileName);
   FILE* file = platform::openDataFile(fileName, "rb");
-  if (file == nullptr) FATAL_AT("Cannot open !", nullptr, std::strerror(errno));
+  if (file == nullptr) {
+    const int error = errno;
+    logRefusedDataFile(fileName);
+    FATAL_AT("Cannot open !", nullptr, std::strerror(error));
+  }
   ModelReader reader{file, fileLength(file)};
 
   uint32_t magic = 0;

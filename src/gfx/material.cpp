@@ -132,12 +132,12 @@ void Material::syncTexinfo(const char* path, int mode) {
                path, MatName);
       return;
     }
-    // Appending only: what the file already holds is never rewritten.
-    FILE* file = platform::openDataFile(path, "a+b");
-    if (file == nullptr) FATAL("Cannot open texinfo file for update !");
-    std::fseek(file, 0, SEEK_END);
-    writeTexinfo(file);
-    std::fclose(file);
+    // Appending only: what the file already holds is never rewritten, and
+    // a block that does not fit leaves no half of it behind.
+    int error = 0;
+    if (!appendTexinfo(path, *this, &error))
+      writeLog("\n PROGRAM: -- Texinfo file %s could not be written (%s): %s not saved there, its defaults used ",
+               path, std::strerror(error), MatName);
   }
 }
 

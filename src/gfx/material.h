@@ -51,9 +51,10 @@ class Material : public TexInfo {
   void resetToDummy();
   // mode 2: take the values of the file's block for MatName (the last
   // block when MatName is empty); mode 1: append a block for MatName when
-  // the file has none, unless the file's folder is read-only (logged, and
-  // the material keeps its values); any other failure to open it is fatal
-  // "Cannot open texinfo file for update !".
+  // the file has none, unless the file's folder is read-only or the block
+  // cannot be written whole (a full disk): then the file stays as it was,
+  // the log says so and the material keeps its values. Any other failure
+  // to open it is fatal "Cannot open texinfo file for update !".
   void syncTexinfo(const char* path, int mode);
   void writeTexinfo(FILE* file) const;
   void load();
@@ -104,6 +105,12 @@ void describePictureMaterial(Material* m, const char* picture, int repeat, int a
 int readTexinfo(const char* path, const char* name, TexInfo* record);
 // Writes one block in the texinfo format.
 void writeTexinfo(FILE* file, const TexInfo& record);
+// Appends one block to the texinfo file at `path` (made when missing), whole
+// or not at all: when a write, the flush or the close fails (a full disk)
+// the file is put back as it was, cut to its old length or removed when
+// this made it, and false comes back with the errno in `error`. A file that
+// cannot be opened is fatal "Cannot open texinfo file for update !".
+bool appendTexinfo(const char* path, const TexInfo& record, int* error);
 
 // A frame list file: its "MatFrames" count and the "Frame0"... picture
 // names (tracked strings in a tracked array, released with

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/alloc_tracker.h"
+#include "core/log.h"
 #include "gfx/picture_local.h"
 #include "platform/platform.h"
 
@@ -20,7 +21,10 @@ bool readPictureFile(const char* path, std::vector<unsigned char>* bytes) {
   bytes->clear();
   if (path == nullptr) return false;
   FILE* file = platform::openDataFile(path, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    logRefusedDataFile(path);
+    return false;
+  }
   // Chunked rather than sized up front: the read stays correct for files
   // that change length or cannot seek.
   unsigned char chunk[65536];

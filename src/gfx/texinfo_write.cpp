@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writing texinfo blocks: the layout a hand editor finds in the file, every
-// block with the same keys in the same order.
+// block with the same keys in the same order; and appending one to a file
+// whole or not at all.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "glcompat/gl_entry.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/fatal_error.h"
+#include "core/log.h"
 #include "gfx/material.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -100,4 +109,50 @@ void writeTexinfo(FILE* file, const TexInfo& r) {
   put(file, "\n \"FrameFactor\"    \"<%f>\"  ", r.FrameFactor);
   put(file, "\n } \n\n");
   std::fflush(file);
+}
+
+namespace {
+
+// The block as the file would get it, made in memory first so that the
+// append is one write.
+std::string blockBytes(const TexInfo& record) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&text, &size);
+  if (memory == nullptr) FATAL("Null pointer !");
+  writeTexinfo(memory, record);
+  std::fclose(memory);
+  std::string bytes(text, size);
+  std::free(text);
+  return bytes;
+}
+
+}  // namespace
+
+bool appendTexinfo(const char* path, const TexInfo& record, int* error) {
+  const std::string block = blockBytes(record);
+  char resolved[4096];
+  const bool existed = platform::resolveDataPath(path, resolved, sizeof resolved);
+  FILE* file = platform::openDataFile(path, "a+b");
+  if (file == nullptr) {
+    logRefusedDataFile(path);
+    FATAL("Cannot open texinfo file for update !");
+  }
+  const int fd = fileno(file);
+  struct stat st;
+  const off_t before = fstat(fd, &st) == 0 ? st.st_size : -1;
+  // Written, flushed and on the disk, or the failure seen: a full disk may
+  // only show when the data are written out.
+  bool ok = before >= 0 && std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
+            std::fflush(file) == 0 && fsync(fd) == 0;
+  *error = ok ? 0 : errno;
+  if (!ok && before >= 0 && ftruncate(fd, before) != 0) *error = errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    *error = errno;
+    if (platform::resolveDataPath(path, resolved, sizeof resolved)) truncate(resolved, before);
+  }
+  // A file this append made goes again, so that nothing is left of it.
+  if (!ok && !existed && platform::resolveDataPath(path, resolved, sizeof resolved)) unlink(resolved);
+  return ok;
 }

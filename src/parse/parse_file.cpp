@@ -4,6 +4,7 @@
 
 #include "core/alloc_tracker.h"
 #include "core/fatal_error.h"
+#include "core/log.h"
 #include "parse/parse.h"
 #include "platform/platform.h"
 
@@ -24,7 +25,10 @@ long fileSize(FILE* file) {
 FileStatus readTextFile(const char* name, TextFile* out) {
   *out = TextFile{nullptr, 0};
   FILE* file = platform::openDataFile(name, "rb");
-  if (file == nullptr) return FileStatus::kCannotOpen;
+  if (file == nullptr) {
+    logRefusedDataFile(name);
+    return FileStatus::kCannotOpen;
+  }
 
   const long size = fileSize(file);
   if (size <= 0) {

@@ -4,10 +4,12 @@
 // their pictures in capitals. A name resolves to the exact path when that
 // exists, otherwise component by component ignoring letter case.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -77,7 +79,67 @@ bool resolveComponents(const char* name, bool allButLast, std::string* out, std:
   return true;
 }
 
+// The open(2) flags for an fopen mode. Never O_TRUNC: a file is emptied only
+// once it is known to be a regular file.
+bool openFlagsOf(const char* mode, int* flags, bool* truncate) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  // Without blocking: opening a named pipe with no writer (or, to write, no
+  // reader) would wait for ever.
+  *flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  *truncate = false;
+  switch (mode[0]) {
+    case 'r': *flags |= update ? O_RDWR : O_RDONLY; return true;
+    case 'w': *flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT; *truncate = true; return true;
+    case 'a': *flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
+  }
+}
+
+// Data are regular files. A file only written to may also be a device, so
+// that a log can be sent to /dev/null.
+bool acceptable(const struct stat& st, int flags) {
+  if (S_ISREG(st.st_mode)) return true;
+  return S_ISCHR(st.st_mode) && (flags & O_ACCMODE) == O_WRONLY;
+}
+
+FILE* openChecked(const char* path, const char* mode) {
+  int flags = 0;
+  bool truncate = false;
+  if (!openFlagsOf(mode, &flags, &truncate)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = ::open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok && !acceptable(st, flags)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    ok = false;
+  }
+  // Reads and writes block again from here on, as fopen's do.
+  if (ok) ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  if (ok && truncate && S_ISREG(st.st_mode)) ok = ftruncate(fd, 0) == 0;
+  FILE* file = ok ? fdopen(fd, mode) : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 }  // namespace
+
+const char* dataFileKind(const char* name) {
+  char path[4096];
+  struct stat st;
+  if (!resolveDataPath(name, path, sizeof path) || stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
 
 bool resolveDataPath(const char* name, char* out, int outSize) {
   if (name == nullptr || name[0] == '\0' || outSize <= 0) return false;
@@ -115,12 +177,12 @@ bool inReadOnlyFolder(const char* name) {
 FILE* openDataFile(const char* name, const char* mode) {
   if (name == nullptr || name[0] == '\0') return nullptr;
   char path[4096];
-  if (resolveDataPath(name, path, sizeof path)) return std::fopen(path, mode);
+  if (resolveDataPath(name, path, sizeof path)) return openChecked(path, mode);
   if (mode[0] != 'w' && mode[0] != 'a') return nullptr;
   // A new file: its folders are found as usual, its own name stays as given.
   std::string dir, leaf;
   if (!resolveComponents(name, true, &dir, &leaf) || leaf.empty()) return nullptr;
-  return std::fopen(join(dir, leaf).c_str(), mode);
+  return openChecked(join(dir, leaf).c_str(), mode);
 }
 
 }  // namespace platform

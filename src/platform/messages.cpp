@@ -135,6 +135,12 @@ void translate(const SDL_Event& event) {
 }
 
 void pumpEvents() {
+  // A stop signal is taken only when the queue has room for its message.
+  if (g_queue.count < kQueueCapacity && takeStopSignal()) {
+    Message quit;
+    quit.code = kMsgQuit;
+    push(quit, g_cursorScreen);
+  }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) translate(event);

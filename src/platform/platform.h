@@ -164,6 +164,11 @@ void dispatchMessage(const Message& message);
 // Appends a message to the queue (scripted input in tests and tools).
 void postMessage(const Message& message);
 void postQuitMessage(int exitCode);
+// From now on SIGINT, SIGTERM and SIGHUP (Ctrl-C, kill, a closed terminal)
+// do not end the process: the queue hands the first on as the quit message
+// with exit code 0, as Escape gives; a second one ends the process at once.
+// For runs that take their messages; an export watches for them itself.
+void quitOnStopSignals();
 
 // ---------------------------------------------------------------- cursor
 // Returns the display count after the change; the cursor shows while it is
@@ -198,8 +203,15 @@ double processCpuMs();
 // Opens a data file the way the data names it: the exact path first, then
 // each path component matched ignoring letter case, with '\' accepted as a
 // separator. Mode is fopen's. A file that does not exist yet is created under
-// the name as given (modes "w" and "a"). Null when it cannot be opened.
+// the name as given (modes "w" and "a"). Null when it cannot be opened, and
+// for anything that is not a regular file (a named pipe, a folder, a
+// device: a file only written to may be a device such as /dev/null), which
+// is refused at once, without waiting for a pipe's other end.
 FILE* openDataFile(const char* name, const char* mode);
+// What an existing name that is not a regular file names ("a named pipe",
+// "a folder", "a socket", "a device"), for messages; null for a regular
+// file and for a name that resolves to nothing.
+const char* dataFileKind(const char* name);
 // The existing file the name resolves to, or false. `out` gets the path.
 bool resolveDataPath(const char* name, char* out, int outSize);
 

@@ -28,5 +28,7 @@ Window* messageWindow();
 void setMessageWindow(Window* window);
 // Forgets the full-screen state of a window that goes away.
 void forgetFullscreen(Window* window);
+// True once for each stop signal quitOnStopSignals noted.
+bool takeStopSignal();
 
 }  // namespace platform

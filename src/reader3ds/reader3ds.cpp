@@ -95,7 +95,9 @@ Scene3ds* read3dsFile(const char* path, char* why, int whySize) {
   };
   FILE* file = platform::openDataFile(path, "rb");
   if (file == nullptr) {
-    say(std::strerror(errno));
+    const int error = errno;
+    logRefusedDataFile(path);
+    say(std::strerror(error));
     writeLog("\n PLAYER_3DS:: cannot open %s", path != nullptr ? path : "(null)");
     return nullptr;
   }

@@ -44,10 +44,11 @@ void readShadowParasClass(const ScriptBlock& b) {
   const float nearPlane = scriptFloat(b, "EmiterNearPlane", 1);
   const float farPlane = scriptFloat(b, "EmiterFarPlane", 1);
   const float fov = scriptFloat(b, "EmiterFOV", 1);
-  if (alphaBias < 0.0f || alphaBias > 1.0f) scriptBadValue(__LINE__, __FILE__, b, "AlphaBias", "0 to 1");
-  if (nearPlane < 1.0f) scriptBadValue(__LINE__, __FILE__, b, "EmiterNearPlane", "1 or more");
-  if (farPlane < nearPlane) scriptBadValue(__LINE__, __FILE__, b, "EmiterFarPlane", "at least EmiterNearPlane");
-  if (fov < 1.0f || fov > 180.0f) scriptBadValue(__LINE__, __FILE__, b, "EmiterFOV", "1 to 180 degrees");
+  // Each range as what passes, so that not a number passes none.
+  if (!(alphaBias >= 0.0f && alphaBias <= 1.0f)) scriptBadValue(__LINE__, __FILE__, b, "AlphaBias", "0 to 1");
+  if (!(nearPlane >= 1.0f)) scriptBadValue(__LINE__, __FILE__, b, "EmiterNearPlane", "1 or more");
+  if (!(farPlane >= nearPlane)) scriptBadValue(__LINE__, __FILE__, b, "EmiterFarPlane", "at least EmiterNearPlane");
+  if (!(fov >= 1.0f && fov <= 180.0f)) scriptBadValue(__LINE__, __FILE__, b, "EmiterFOV", "1 to 180 degrees");
   setShadowParas(slopeScale, slopeBias, alphaBias, fov, nearPlane, farPlane);
 }
 

@@ -125,6 +125,7 @@ bool lookUp(const Timeline& t, int frame, int* layout, int* offset) {
 void readTimeline(const char* path, Timeline* timeline, LayoutLoader load, void* user) {
   FILE* file = platform::openDataFile(path, "rb");
   if (file == nullptr) {
+    logRefusedDataFile(path);
     char message[512];
     std::snprintf(message, sizeof message, "Cannot open %s !", path);
     FATAL(message);

@@ -73,6 +73,7 @@ class ShowFolderTest : public ::testing::Test {
   ~ShowFolderTest() override {
     platform::setFolderWritableCheck(nullptr);
     setLogPath(nullptr);
+    setLogFailureHandler(nullptr);  // placeLog leaves its own
     restartLog();
   }
   ScratchDir dir;

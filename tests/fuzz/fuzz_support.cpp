@@ -9,11 +9,12 @@
 #include "core/fatal_error.h"
 #include "core/log.h"
 
-// The readers open their files through fopen; the link wraps fopen and
-// fclose (-Wl,--wrap) so that the files a fatal exit leaves open can be
+// The readers open their files through fopen or fdopen; the link wraps
+// those and fclose (-Wl,--wrap) so that the files a fatal exit leaves open can be
 // closed, as the end of the process would close them. Without that, every
 // damaged input would keep a descriptor and the run would soon have none.
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" FILE* __real_fdopen(int fd, const char* mode);
 extern "C" int __real_fclose(FILE* file);
 
 namespace {
@@ -49,6 +50,12 @@ void setUpOnce() {
 
 extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
   FILE* file = __real_fopen(path, mode);
+  if (file != nullptr) rememberFile(file);
+  return file;
+}
+
+extern "C" FILE* __wrap_fdopen(int fd, const char* mode) {
+  FILE* file = __real_fdopen(fd, mode);
   if (file != nullptr) rememberFile(file);
   return file;
 }

@@ -2,6 +2,7 @@
 // Texinfo files: the exact block format, reading rules and safe appends.
 #include <GL/gl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -300,10 +301,55 @@ TEST_F(TexinfoTest, InAReadOnlyFolderNothingIsAppendedAndTheMaterialKeepsItsValu
   restartLog();
 }
 
-TEST_F(TexinfoTest, WhereTheFolderIsWritableAFailedAppendStaysFatal) {
+TEST_F(TexinfoTest, ABlockThatDoesNotFitLeavesTheFileAsItWasAndTheMaterialItsValues) {
+  restartLog();
+  // Long enough that the log, small and written under the same limit, fits.
+  const std::string existing = "// " + std::string(8000, 'x') + "\n" + block("Known", "\"Alpha\" \"<0.5>\"");
+  writeWholeFile("scene.tex", existing);
+  struct Case {
+    const char* path;
+    long room;  // bytes the disk takes beyond the file's present end
+  };
+  for (const Case& c : {Case{"scene.tex", 0}, Case{"scene.tex", 100}, Case{"new.tex", 0}, Case{"new.tex", 100}}) {
+    SCOPED_TRACE(std::string(c.path) + " with room for " + std::to_string(c.room));
+    const std::string before = c.path == std::string("scene.tex") ? existing : "";
+    Material fresh;
+    std::strcpy(fresh.MatName, "Fresh");
+    fresh.Alpha = 0.75f;
+    {
+      FileSizeLimit full(static_cast<long>(before.size()) + c.room);
+      fresh.syncTexinfo(c.path, 2);
+      fresh.syncTexinfo(c.path, 1);
+    }
+    EXPECT_FLOAT_EQ(fresh.Alpha, 0.75f) << c.path;
+    if (before.empty()) {
+      struct stat st;
+      EXPECT_NE(stat(c.path, &st), 0) << c.path << ": the file the append made is gone again";
+    } else {
+      EXPECT_EQ(readWholeFile(c.path), before) << c.room;
+    }
+  }
+  const std::string log = readWholeFile("program.log");
+  EXPECT_EQ(countOccurrences(log, "\n PROGRAM: -- Texinfo file scene.tex could not be written (File too large): "
+                                  "Fresh not saved there, its defaults used "),
+            2)
+      << log;
+  // (The log cannot say the same of new.tex: it is larger than that limit.)
+  // With room again the same append goes through, after the old bytes.
+  Material fresh;
+  std::strcpy(fresh.MatName, "Fresh");
+  fresh.syncTexinfo("scene.tex", 1);
+  EXPECT_EQ(readWholeFile("scene.tex"), existing + blockOf(fresh));
+  restartLog();
+}
+
+// Opening the file is another matter: a folder or a named pipe in its
+// place, or a folder that is not there, is a fault of the show.
+TEST_F(TexinfoTest, WhereTheFolderIsWritableAFileThatCannotBeOpenedStaysFatal) {
   FatalTrap trap;
   mkdir("folder.tex", 0700);  // a folder where the file should be
-  for (const char* path : {"folder.tex", "nowhere/scene.tex"}) {
+  mkfifo("pipe.tex", 0600);
+  for (const char* path : {"folder.tex", "nowhere/scene.tex", "pipe.tex"}) {
     Material m;
     std::strcpy(m.MatName, "M");
     try {

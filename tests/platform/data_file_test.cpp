@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,41 @@ TEST_F(DataFileTest, ADataFilesFolderIsJudgedAsTheNameResolves) {
   EXPECT_FALSE(platform::folderWritable(".")) << "the replacement answers";
   platform::setFolderWritableCheck(nullptr);
   EXPECT_FALSE(platform::inReadOnlyFolder("DATA/BUTTS/new.gif")) << "the real check again";
+}
+
+// Only regular files are data, and nothing waits for a pipe's other end.
+// A file only written to may be a device, so that a log can go to /dev/null.
+TEST_F(DataFileTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("Data/pipe.gif", 0600), 0);
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool opens;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"DATA/PIPE.GIF", "rb", false, "a named pipe"}, {"Data/pipe.gif", "wb", false, "a named pipe"},
+      {"Data/pipe.gif", "a", false, "a named pipe"},  {"Data/pipe.gif", "a+b", false, "a named pipe"},
+      {"DATA", "rb", false, "a folder"},              {"Data/butts", "a", false, "a folder"},
+      {"/dev/null", "rb", false, "a device"},         {"/dev/null", "a+b", false, "a device"},
+      {"/dev/null", "a", true, "a device"},           {"/dev/null", "wb", true, "a device"},
+      {"scene.3ds", "rb", true, nullptr},             {"Data/missing.gif", "rb", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    FILE* f = platform::openDataFile(c.name, c.mode);
+    EXPECT_EQ(f != nullptr, c.opens) << c.name << " " << c.mode;
+    if (f != nullptr) std::fclose(f);
+    const char* kind = platform::dataFileKind(c.name);
+    EXPECT_STREQ(kind, c.kind) << c.name;
+  }
+  // A file opened for writing is emptied only once it is known to be one,
+  // and reads and writes block again as usual.
+  FILE* f = platform::openDataFile("SCENE.3DS", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0);
+  std::fputs("new", f);
+  std::fclose(f);
+  EXPECT_EQ(readWholeFile("scene.3ds"), "new");
 }
 
 TEST_F(DataFileTest, TooSmallOutputBufferIsRefused) {

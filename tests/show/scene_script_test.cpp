@@ -120,6 +120,12 @@ TEST_F(SceneScriptTest, ShadowParasAreCheckedInOrder) {
       {paras("0.5", "10", "100", "0.5"), "Bad value !\ns.txt, line 15: key \"EmiterFOV\" must be 1 to 180 degrees"},
       {paras("0.5", "10", "100", "181"), "Bad value !\ns.txt, line 15: key \"EmiterFOV\" must be 1 to 180 degrees"},
       {paras("0.5", "10", "100", "180"), ""},
+      // Not a number passes no range.
+      {paras("nan", "10", "100", "30"), "Bad value !\ns.txt, line 12: key \"AlphaBias\" must be 0 to 1"},
+      {paras("0.5", "nan", "100", "30"), "Bad value !\ns.txt, line 13: key \"EmiterNearPlane\" must be 1 or more"},
+      {paras("0.5", "10", "nan", "30"),
+       "Bad value !\ns.txt, line 14: key \"EmiterFarPlane\" must be at least EmiterNearPlane"},
+      {paras("0.5", "10", "100", "nan"), "Bad value !\ns.txt, line 15: key \"EmiterFOV\" must be 1 to 180 degrees"},
       {block({{"classname", "ShadowParas"}, {"DepthSlopeScale", "1"}}),
        " Parser::Key not found ! -- line 499 \ns.txt, line 8: the block has no key \"DepthSlopeBias\""},
   };

@@ -3,11 +3,16 @@
 #include "gfx/gl_extensions.h"
 #include "support/test_support.h"
 
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,14 +26,6 @@
 namespace {
 
 [[noreturn]] void throwFatal(int status, const char* message) { throw FatalExit{status, message}; }
-
-std::string readFd(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
-}
 
 }  // namespace
 
@@ -61,6 +58,23 @@ ProcessStateGuard::~ProcessStateGuard() {
   playbackFinished = playbackFinished_;
   platform::registerWindowProcedure(procedure_);
   hideGlExtensions(nullptr);
+}
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  previous_ = limit.rlim_cur;
+  signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 FatalTrap::FatalTrap() { setFatalTerminator(throwFatal); }
@@ -130,6 +144,15 @@ ProgramRun runVexmont(const std::vector<std::string>& args, const RunSetup& setu
       std::fprintf(stderr, "cannot make %s read-only: %s\n", setup.readOnlyFolder.c_str(), std::strerror(errno));
       _exit(126);
     }
+    if (setup.fileSizeLimit >= 0) {
+      // Writes past the limit then fail with EFBIG instead of a signal, as
+      // on a full disk; the ignored signal stays ignored across exec.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(setup.fileSizeLimit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(setup.binary.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -140,13 +163,46 @@ ProgramRun runVexmont(const std::vector<std::string>& args, const RunSetup& setu
   close(out[1]);
   close(err[1]);
   ProgramRun run;
-  // Standard error is small; read stdout first, then stderr.
-  run.out = readFd(out[0]);
-  run.err = readFd(err[0]);
-  close(out[0]);
-  close(err[0]);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  const std::string folder = setup.folder.empty() ? "" : setup.folder + "/";
+  std::string* texts[2] = {&run.out, &run.err};
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  size_t signalsSent = 0;
+  Clock::time_point lastSignal;
+  bool killed = false;
+  // Both outputs are read as they come, until the run closes them.
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    poll(fds, 2, 20);
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+    if (!killed && setup.timeoutMs >= 0 && msSince(start) > setup.timeoutMs) {
+      kill(child, SIGKILL);
+      killed = true;
+    }
+    while (signalsSent < setup.signals.size()) {
+      const std::string& watched = setup.signalOnceFileHolds.first;
+      const bool due = signalsSent == 0 ? (watched.empty() ? run.err : readWholeFile(folder + watched))
+                                                  .find(setup.signalOnceFileHolds.second) != std::string::npos
+                                        : msSince(lastSignal) >= setup.signalGapMs;
+      if (!due) break;
+      kill(child, setup.signals[signalsSent++]);
+      lastSignal = Clock::now();
+    }
+  }
   int status = 0;
   waitpid(child, &status, 0);
+  run.wallMs = msSince(start);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (!setup.readOnlyFolder.empty() && !asRoot) chmod(setup.readOnlyFolder.c_str(), folderStat.st_mode & 07777);
   return run;

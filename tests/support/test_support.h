@@ -53,6 +53,17 @@ class FatalTrap {
   ~FatalTrap();
 };
 
+// While alive, no file of this process grows past `bytes`: writes beyond
+// fail with EFBIG, as on a full disk (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+
+ private:
+  unsigned long previous_ = 0;
+};
+
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& text);
 // Number of non-overlapping occurrences of `needle` in `text`.
@@ -62,6 +73,7 @@ struct ProgramRun {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // standard output
   std::string err;  // standard error
+  double wallMs = 0.0;  // from the start to the end of the run
 };
 
 // Runs the built program with `args` and returns what it printed.
@@ -73,6 +85,15 @@ struct RunSetup {
   std::string folder;                   // where the run starts; empty: the test's current folder
   std::vector<std::string> env;         // "NAME=VALUE" is set, a bare "NAME" removed, for the run alone
   std::string readOnlyFolder;           // made read-only for the run alone; see readOnlyRunsPossible
+  long fileSizeLimit = -1;  // no file of the run grows past this many bytes (a full disk); -1: no limit
+  // Signals sent to the run one after the other, the first as soon as the
+  // file `signalOnceFileHolds.first` (relative to the run's folder; empty:
+  // the run's standard error) holds the text `.second`, each next one
+  // signalGapMs after the one before.
+  std::vector<int> signals;
+  std::pair<std::string, std::string> signalOnceFileHolds;
+  int signalGapMs = 200;
+  int timeoutMs = -1;  // a run still going then is killed (SIGKILL, status 137); -1: none
 };
 ProgramRun runVexmont(const std::vector<std::string>& args, const RunSetup& setup);
 
