@@ -22,8 +22,10 @@ for f in "$blend/vexmont_export.zip" "$blend/export.py" "$blend/vexmont_export/_
          "$usr/share/vexmont/show-parts/msx/TUNE00.XM"; do
   [ -f "$f" ] || fail "not installed: ${f#$work/root}"
 done
-python3 -m zipfile -l "$blend/vexmont_export.zip" | grep -q "vexmont_export/__init__.py" \
-  || fail "the zip does not hold the add-on's folder"
+# The listing is read whole first: grep -q leaving early would break the
+# lister's pipe, which pipefail reports as a failure.
+listing=$(python3 -m zipfile -l "$blend/vexmont_export.zip")
+grep -q "vexmont_export/__init__.py" <<<"$listing" || fail "the zip does not hold the add-on's folder"
 
 # Blender with a user folder of its own, no source tree or build in reach,
 # the installed data found as a desktop finds it.

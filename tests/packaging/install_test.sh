@@ -59,7 +59,9 @@ for lib in libsdl2 libopenmpt libpng libjpeg; do
   echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib: $depends"
 done
 # The changelog names the package's version.
-zcat "$usr/share/doc/vexmont/changelog.gz" | head -1 | grep -q "^vexmont ($(dpkg-deb -f "$deb" Version)) " \
+first_entry=$(zcat "$usr/share/doc/vexmont/changelog.gz")
+first_entry=${first_entry%%$'\n'*}
+grep -q "^vexmont ($(dpkg-deb -f "$deb" Version)) " <<<"$first_entry" \
   || fail "the changelog's first entry is not the package's version"
 # Debian's package checker finds no error and no warning (it warns against
 # running as root, which the test may do).
