@@ -186,23 +186,23 @@ int AacTrack::add(const int16_t* samples, int frames, const char** step) {
     reinterpret_cast<float*>(frame_->data[0])[filled_] = samples[2 * i] * (1.0f / 32768.0f);
     reinterpret_cast<float*>(frame_->data[1])[filled_] = samples[2 * i + 1] * (1.0f / 32768.0f);
     if (++filled_ < codec_->frame_size) continue;
-    frame_->nb_samples = filled_;
-    frame_->pts = encoded_;
-    encoded_ += filled_;
-    filled_ = 0;
-    const int sent = send(frame_, step);
+    const int sent = sendFilled(step);
     if (sent < 0) return sent;
   }
   return 0;
 }
 
+int AacTrack::sendFilled(const char** step) {
+  frame_->nb_samples = filled_;
+  frame_->pts = encoded_;
+  encoded_ += filled_;
+  filled_ = 0;
+  return send(frame_, step);
+}
+
 int AacTrack::finish(const char** step) {
   if (filled_ > 0) {
-    frame_->nb_samples = filled_;
-    frame_->pts = encoded_;
-    encoded_ += filled_;
-    filled_ = 0;
-    const int sent = send(frame_, step);
+    const int sent = sendFilled(step);
     if (sent < 0) return sent;
   }
   return send(nullptr, step);

@@ -55,6 +55,8 @@ class AacTrack {
 
  private:
   int send(AVFrame* frame, const char** step);
+  // Sends the samples gathered in the frame (its pts the samples before them).
+  int sendFilled(const char** step);
 
   AVFormatContext* container_ = nullptr;
   AVCodecContext* codec_ = nullptr;
